@@ -1,0 +1,16 @@
+# Writes OUTPUT, a C++ file holding each file of INPUTS as a byte array named after the file
+# (FaceTry.gif -> kFaceTry_gif).
+set(out "// Generated from the files in assets/; do not edit.\n#include <cstddef>\n#include <cstdint>\n\nnamespace velquo::assets::data {\n")
+foreach(path IN LISTS INPUTS)
+    get_filename_component(file ${path} NAME)
+    string(MAKE_C_IDENTIFIER "k${file}" id)
+    file(READ ${path} hex HEX)
+    string(LENGTH "${hex}" n)
+    math(EXPR size "${n} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+    string(APPEND out "extern const std::uint8_t ${id}[];\nextern const std::size_t ${id}_size;\n")
+    string(APPEND out "const std::uint8_t ${id}[] = {\n${bytes}\n};\nconst std::size_t ${id}_size = ${size};\n\n")
+endforeach()
+string(APPEND out "}  // namespace velquo::assets::data\n")
+file(WRITE ${OUTPUT} "${out}")

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "scene/image.h"
+
+namespace velquo::scene {
+
+// What a decoder gives back: the image, or a short message saying why there is none.
+struct DecodeResult {
+    Image image;
+    std::string error;
+
+    bool ok() const { return error.empty(); }
+    static DecodeResult failure(std::string message) { return {Image{}, std::move(message)}; }
+};
+
+}  // namespace velquo::scene

@@ -1,0 +1,88 @@
+#include "scene/form.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+namespace velquo::scene {
+
+Form::Form(std::vector<Control> controls) : controls_(std::move(controls)) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        Control& c = controls_[i];
+        if (c.index < 0) {
+            [[maybe_unused]] bool fresh = byName_.emplace(c.name, i).second;
+            assert(fresh && "control names are unique");
+            continue;
+        }
+        auto [it, fresh] = arrays_.try_emplace(c.name);
+        ControlArray& a = it->second;
+        if (fresh) {
+            a.name = c.name;
+            a.kind = c.kind;
+        }
+        assert(a.kind == c.kind && "array elements share one kind");
+        auto slot = static_cast<std::size_t>(c.index);
+        if (a.elements.size() <= slot) a.elements.resize(slot + 1, nullptr);
+        a.elements[slot] = &c;
+    }
+    for ([[maybe_unused]] auto& [name, a] : arrays_) {
+        assert(std::ranges::none_of(a.elements, [](Control* e) { return e == nullptr; }) &&
+               "array indices run from 0 without gaps");
+    }
+}
+
+Control* Form::find(std::string_view name, int index) {
+    if (index < 0) {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : &controls_[it->second];
+    }
+    auto it = arrays_.find(name);
+    if (it == arrays_.end() || index >= it->second.size()) return nullptr;
+    return it->second.elements[static_cast<std::size_t>(index)];
+}
+
+Control& Form::operator()(std::string_view name) {
+    Control* c = find(name);
+    if (!c) throw std::out_of_range("no control named " + std::string(name));
+    return *c;
+}
+
+Control& Form::operator()(std::string_view array, int index) {
+    Control* c = find(array, index);
+    if (!c) throw std::out_of_range("no control " + std::string(array) + "(" + std::to_string(index) + ")");
+    return *c;
+}
+
+const Control& Form::operator()(std::string_view name) const {
+    return const_cast<Form&>(*this)(name);
+}
+
+const Control& Form::operator()(std::string_view array, int index) const {
+    return const_cast<Form&>(*this)(array, index);
+}
+
+const ControlArray& Form::array(std::string_view name) const {
+    auto it = arrays_.find(name);
+    if (it == arrays_.end()) throw std::out_of_range("no control array named " + std::string(name));
+    return it->second;
+}
+
+std::vector<Control*> Form::tabOrder() {
+    std::vector<Control*> order;
+    for (Control& c : controls_) {
+        if (c.kind == Kind::CommandButton || c.kind == Kind::TextBox) order.push_back(&c);
+    }
+    std::ranges::sort(order, {}, &Control::tabIndex);
+    return order;
+}
+
+void Form::fitAutoSizeLabels(const TextMeasure& measure) {
+    for (Control& c : controls_) {
+        if (c.kind != Kind::Label || !c.autoSize) continue;
+        auto [w, h] = measure(c.caption, c.font);
+        c.width = w;
+        c.height = h;
+    }
+}
+
+}  // namespace velquo::scene

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "assets/embedded.h"
+#include "scene/form.h"
+
+namespace velquo::scene {
+
+inline constexpr float kTwipsPerPixel = 15.0f;  // at 96 dpi
+
+// Builds the form from its design values: every control in stacking order with its kind's
+// defaults and its stored values, a new picture object for every image and for the icon,
+// Tem empty, and AutoSize labels fitted with `measure` (when given; otherwise they keep the
+// stored size, which is what the reference fonts give).
+std::unique_ptr<Form> buildForm(const TextMeasure& measure = {});
+
+// Decodes a built-in picture into a new picture object of its own. A picture that fails to
+// decode becomes an empty one, so its control shows nothing and the game goes on.
+PictureRef loadPicture(assets::Art art);
+PictureRef loadWindowIcon();
+
+}  // namespace velquo::scene

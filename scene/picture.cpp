@@ -1,0 +1,43 @@
+#include "scene/picture.h"
+
+#include <cassert>
+#include <limits>
+#include <unordered_set>
+
+namespace velquo::scene {
+namespace {
+
+// The game runs on one thread, so a plain registry is enough.
+struct HandleRegistry {
+    std::unordered_set<std::int32_t> live;
+    std::int32_t next = 1;
+
+    std::int32_t acquire() {
+        // Handles wrap after 2^31 pictures; skip any still in use so identity stays unique.
+        while (live.contains(next) || next <= 0) {
+            next = next == std::numeric_limits<std::int32_t>::max() ? 1 : next + 1;
+        }
+        std::int32_t h = next;
+        next = next == std::numeric_limits<std::int32_t>::max() ? 1 : next + 1;
+        live.insert(h);
+        return h;
+    }
+};
+
+HandleRegistry& registry() {
+    static HandleRegistry r;
+    return r;
+}
+
+}  // namespace
+
+Picture::Picture(Image image) : handle_(registry().acquire()), image_(std::move(image)) {}
+
+Picture::~Picture() {
+    [[maybe_unused]] auto erased = registry().live.erase(handle_);
+    assert(erased == 1);
+}
+
+std::size_t Picture::liveCount() { return registry().live.size(); }
+
+}  // namespace velquo::scene
