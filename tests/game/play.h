@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "runtime/clock.h"
+#include "runtime/runtime.h"
+#include "scene/layout.h"
+
+namespace velquo::testing {
+
+// The desktop as a test sees it: a client height the test sets and a record of every
+// browser request.
+class RecordingDesktop final : public game::Desktop {
+public:
+    struct Request {
+        std::intptr_t owner;
+        std::string verb;
+        std::string address;
+        bool noParameters;
+        bool noDirectory;
+        int showCommand;
+    };
+
+    float height = 8520;
+    std::intptr_t handle = 0x5e1f;
+    std::vector<Request> requests;
+
+    float scaleHeight() const override { return height; }
+    std::intptr_t windowHandle() const override { return handle; }
+    void openAddress(std::intptr_t owner, const char* verb, const char* address,
+                     const char* parameters, const char* directory, int showCommand) override {
+        requests.push_back({owner, verb, address, parameters == nullptr, directory == nullptr,
+                            showCommand});
+    }
+};
+
+// One delivered event: which binding ran, when, and in which load.
+struct Delivered {
+    std::string control;
+    std::int64_t atMs;
+    std::uint64_t load;
+};
+
+// The whole game on a manual clock, driven the way a player drives it: click("Stopu"),
+// advance(300), then read the scene.
+class Play {
+public:
+    Play() : runtime(clock, [] { return scene::buildForm(); }), game(runtime, desktop) {
+        std::vector<runtime::Binding> bindings = game.bindings();
+        for (runtime::Binding& b : bindings) {
+            b.handler = [this, name = b.control, inner = std::move(b.handler)] {
+                log.push_back({name, clock.nowMs(), runtime.loadCount()});
+                inner();
+            };
+        }
+        runtime.bind(std::move(bindings));
+        runtime.show();
+    }
+
+    scene::Form& form() { return runtime.form(); }
+    scene::Control& operator()(const char* name) { return runtime.form()(name); }
+    scene::Control& operator()(const char* array, int index) { return runtime.form()(array, index); }
+    std::int64_t now() const { return clock.nowMs(); }
+
+    // Moves time to `t`, stopping at every due tick on the way and delivering it alone.
+    void runUntil(std::int64_t t) {
+        for (auto due = runtime.nextDueMs(); due && *due <= t; due = runtime.nextDueMs()) {
+            clock.set(*due);
+            runtime.deliverNextTick();
+            if (afterEvent) afterEvent();
+        }
+        clock.set(t);
+    }
+    void advance(std::int64_t ms) { runUntil(clock.nowMs() + ms); }
+
+    runtime::Delivery click(const char* button) {
+        runtime::Delivery d = runtime.click(button);
+        if (afterEvent) afterEvent();
+        return d;
+    }
+
+    // Times at which `control`'s binding ran, counted from `since`.
+    std::vector<std::int64_t> deliveries(const std::string& control, std::int64_t since = 0) const {
+        std::vector<std::int64_t> times;
+        for (const Delivered& d : log) {
+            if (d.control == control && d.atMs >= since) times.push_back(d.atMs - since);
+        }
+        return times;
+    }
+
+    bool running(const char* timer) { return form()(timer).enabled; }
+
+    // Names of the timers that run now.
+    std::vector<std::string> runningTimers() {
+        std::vector<std::string> names;
+        for (const scene::Control& c : form().controls()) {
+            if (c.kind == scene::Kind::Timer && c.enabled) names.push_back(c.name);
+        }
+        return names;
+    }
+
+    // Lets the meter run until it has lit segment `k` of this load's count, then presses Stop.
+    void stopMeterAt(int k) {
+        while (form()("Tem").text != std::to_string(k)) advance(30);
+        click("Stopu");
+    }
+
+    // Plays from a stopped meter to the start of the lap; returns when Timer2 was enabled.
+    std::int64_t runChoice() {
+        while (!running("Timer2")) advance(10);
+        return deliveries("Timer4").back();
+    }
+
+    runtime::ManualClock clock;
+    RecordingDesktop desktop;
+    runtime::Runtime runtime;
+    game::Game game;
+    std::vector<Delivered> log;
+    std::function<void()> afterEvent;
+};
+
+}  // namespace velquo::testing
