@@ -79,7 +79,7 @@ TEST(Ending, ThankYouScrollsWithoutEndAndOnePictureShows) {
     EXPECT_EQ(visibleEndings(p), 0);
     p.runUntil(dropEnd + 1500);
     EXPECT_EQ(visibleEndings(p), 1);
-    p.runUntil(dropEnd + 20000);
+    p.runUntil(dropEnd + 30 * (161 + 168 + 168));
     EXPECT_EQ(passEnds, (std::vector<int>{161, 168, 168}));
     EXPECT_TRUE(p.running("Timer9"));
     EXPECT_TRUE(p.running("Timer12"));
