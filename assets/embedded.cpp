@@ -20,11 +20,16 @@ extern const std::size_t kvelquo_ico_size;
 
 const char* artName(Art art) {
     switch (art) {
-        case Art::FaceNoWay: return "FaceNoWay";
-        case Art::FaceTry: return "FaceTry";
-        case Art::FaceGotIt: return "FaceGotIt";
-        case Art::FinSmall: return "FinSmall";
-        case Art::FinLarge: return "FinLarge";
+        case Art::FaceNoWay:
+            return "FaceNoWay";
+        case Art::FaceTry:
+            return "FaceTry";
+        case Art::FaceGotIt:
+            return "FaceGotIt";
+        case Art::FinSmall:
+            return "FinSmall";
+        case Art::FinLarge:
+            return "FinLarge";
     }
     return "?";
 }
@@ -32,15 +37,22 @@ const char* artName(Art art) {
 std::span<const std::uint8_t> gif(Art art) {
     using namespace data;
     switch (art) {
-        case Art::FaceNoWay: return {kFaceNoWay_gif, kFaceNoWay_gif_size};
-        case Art::FaceTry: return {kFaceTry_gif, kFaceTry_gif_size};
-        case Art::FaceGotIt: return {kFaceGotIt_gif, kFaceGotIt_gif_size};
-        case Art::FinSmall: return {kFinSmall_gif, kFinSmall_gif_size};
-        case Art::FinLarge: return {kFinLarge_gif, kFinLarge_gif_size};
+        case Art::FaceNoWay:
+            return {kFaceNoWay_gif, kFaceNoWay_gif_size};
+        case Art::FaceTry:
+            return {kFaceTry_gif, kFaceTry_gif_size};
+        case Art::FaceGotIt:
+            return {kFaceGotIt_gif, kFaceGotIt_gif_size};
+        case Art::FinSmall:
+            return {kFinSmall_gif, kFinSmall_gif_size};
+        case Art::FinLarge:
+            return {kFinLarge_gif, kFinLarge_gif_size};
     }
     return {};
 }
 
-std::span<const std::uint8_t> windowIcon() { return {data::kvelquo_ico, data::kvelquo_ico_size}; }
+std::span<const std::uint8_t> windowIcon() {
+    return {data::kvelquo_ico, data::kvelquo_ico_size};
+}
 
 }  // namespace velquo::assets

@@ -8,7 +8,7 @@ namespace velquo::game {
 // the browser request. The shell provides the real one; tests set the height and record
 // the request.
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // The client area's current height in twips; 0 while the window is minimised.

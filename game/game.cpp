@@ -22,11 +22,11 @@ constexpr int kTarget = 23;  // the segment with the yellow frame
 
 // One row of the speed table: what a stopped meter value chooses.
 struct SpeedRow {
-    int box;                 // Soku(box)
-    scene::Colour boxColour; // that box's design colour
-    int lapInterval;         // ms
-    const char* marker;      // where Go and Hero go
-    int face;                // Kya(face) gives Hero its picture
+    int box;                  // Soku(box)
+    scene::Colour boxColour;  // that box's design colour
+    int lapInterval;          // ms
+    const char* marker;       // where Go and Hero go
+    int face;                 // Kya(face) gives Hero its picture
 };
 
 const SpeedRow* speedRow(std::int16_t v) {
@@ -37,13 +37,16 @@ const SpeedRow* speedRow(std::int16_t v) {
     static constexpr SpeedRow kMediumMiddle{1, Magenta, 90, "Go1", 1};
     static constexpr SpeedRow kSlowNear{2, Purple, 130, "Go", 2};
     static constexpr std::array<const SpeedRow*, 11> kRows{
-        &kFar, &kFar, &kMiddle, &kMiddle, &kNear, &kNear,
+        &kFar, &kFar, &kMiddle,     &kMiddle,       &kNear,    &kNear,
         &kFar, &kFar, &kMediumNear, &kMediumMiddle, &kSlowNear};
-    if (v < 0 || v >= static_cast<int>(kRows.size())) return nullptr;
+    if (v < 0 || v >= static_cast<int>(kRows.size()))
+        return nullptr;
     return kRows[static_cast<std::size_t>(v)];
 }
 
-void toggle(scene::Colour& colour, scene::Colour a, scene::Colour b) { colour = colour == a ? b : a; }
+void toggle(scene::Colour& colour, scene::Colour a, scene::Colour b) {
+    colour = colour == a ? b : a;
+}
 
 }  // namespace
 
@@ -87,7 +90,9 @@ void Game::meterTick() {
     meterStep = meterStep == kMax ? kMax % kMeterSegments + 1 : meterStep + 1;
 }
 
-void Game::stopBlinkTick() { toggle(form()("Stopu").backColor, Cyan, LightCyan); }
+void Game::stopBlinkTick() {
+    toggle(form()("Stopu").backColor, Cyan, LightCyan);
+}
 
 void Game::stopClick() {
     disable("Timer1");
@@ -102,7 +107,8 @@ void Game::choiceTick() {
     scene::Form& f = form();
     const std::optional<std::int16_t> v = readMeterValue(f("Tem").text);
     const SpeedRow* row = v ? speedRow(*v) : nullptr;
-    if (!row) return;
+    if (!row)
+        return;
 
     Control& box = f("Soku", row->box);
     box.backColor = box.backColor == row->boxColour ? Grey : row->boxColour;
@@ -176,7 +182,9 @@ void Game::lapTick() {
     }
 }
 
-void Game::goBlinkTick() { toggle(form()("Go").backColor, Cyan, LightCyan); }
+void Game::goBlinkTick() {
+    toggle(form()("Go").backColor, Cyan, LightCyan);
+}
 
 void Game::goClick() {
     enable("Timer5");
@@ -236,7 +244,8 @@ void Game::scrollTick() {
     scene::Form& f = form();
     Control& last = f("Last");
     last.top = static_cast<float>(double{last.top} - 70);
-    if (last.top < -last.height) last.top = desktop_.scaleHeight();
+    if (last.top < -last.height)
+        last.top = desktop_.scaleHeight();
 }
 
 void Game::endingPictureTick() {
@@ -255,7 +264,9 @@ void Game::againClick() {
     rt_.show();
 }
 
-void Game::endClick() { rt_.unload(); }
+void Game::endClick() {
+    rt_.unload();
+}
 
 void Game::homePageClick() {
     desktop_.openAddress(desktop_.windowHandle(), "open", homePageAddress, nullptr, nullptr,

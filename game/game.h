@@ -12,7 +12,7 @@ namespace velquo::game {
 // to the form's timers and buttons. The handlers only set properties and switch timers; the
 // game's phase lives in which timers run and in the controls.
 class Game {
-public:
+  public:
     Game(runtime::Runtime& runtime, Desktop& desktop);
 
     // The 17 (control, event) bindings the runtime delivers to.
@@ -22,28 +22,28 @@ public:
     std::int32_t lapStep = 0;    // lap ticks; 1 after "もう一回"
 
     // Power meter and Stop.
-    void meterTick();        // Timer1
-    void stopBlinkTick();    // Timer10
-    void stopClick();        // Stopu
+    void meterTick();      // Timer1
+    void stopBlinkTick();  // Timer10
+    void stopClick();      // Stopu
     // Speed class and start position.
-    void choiceTick();       // Timer3
-    void choiceEndTick();    // Timer4
-    void commentBlinkTick(); // Timer7
-    void commentEndTick();   // Timer8
+    void choiceTick();        // Timer3
+    void choiceEndTick();     // Timer4
+    void commentBlinkTick();  // Timer7
+    void commentEndTick();    // Timer8
     // CO2 lap, Go and the jump.
-    void lapTick();          // Timer2
-    void goBlinkTick();      // Timer11
-    void goClick();          // Go
-    void heroTick();         // Timer5
+    void lapTick();      // Timer2
+    void goBlinkTick();  // Timer11
+    void goClick();      // Go
+    void heroTick();     // Timer5
     // Ending and the closing buttons.
-    void dropTick();         // Timer6
-    void scrollTick();       // Timer9
-    void endingPictureTick();// Timer12
-    void againClick();       // St
-    void endClick();         // En
-    void homePageClick();    // Command1
+    void dropTick();           // Timer6
+    void scrollTick();         // Timer9
+    void endingPictureTick();  // Timer12
+    void againClick();         // St
+    void endClick();           // En
+    void homePageClick();      // Command1
 
-private:
+  private:
     scene::Form& form() { return rt_.form(); }
     void enable(const char* timer) { rt_.setEnabled(timer, true); }
     void disable(const char* timer) { rt_.setEnabled(timer, false); }

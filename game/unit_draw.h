@@ -8,7 +8,9 @@ namespace velquo::game {
 // Keeps a draw strictly below 1: a float drawn with std::generate_canonical can round up to
 // 1.0 from an engine's largest values (not every standard library guards it), and 5 x 1.0
 // would pick an ending picture that does not exist.
-constexpr float belowOne(float u) { return u < 1.0f ? u : 0x1.fffffep-1f; }
+constexpr float belowOne(float u) {
+    return u < 1.0f ? u : 0x1.fffffep-1f;
+}
 
 // A uniform float u with 0 <= u < 1.
 template <class Engine>

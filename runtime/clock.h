@@ -7,13 +7,13 @@ namespace velquo::runtime {
 
 // Milliseconds on one monotonic time line; the runtime reads time only through a Clock.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t nowMs() const = 0;
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     SteadyClock() : start_(std::chrono::steady_clock::now()) {}
     std::int64_t nowMs() const override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -21,18 +21,18 @@ public:
             .count();
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 
 // Time that moves only when a test moves it.
 class ManualClock final : public Clock {
-public:
+  public:
     std::int64_t nowMs() const override { return now_; }
     void set(std::int64_t ms) { now_ = ms; }
     void advance(std::int64_t ms) { now_ += ms; }
 
-private:
+  private:
     std::int64_t now_ = 0;
 };
 

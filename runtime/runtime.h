@@ -30,7 +30,7 @@ enum class Delivery { Delivered, Dropped };
 // ticks and clicks one at a time. It knows nothing of the game; the shell (or a test) drives
 // it by asking when the next tick is due and calling deliverNextTick() at that moment.
 class Runtime {
-public:
+  public:
     Runtime(const Clock& clock, FormFactory buildForm);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -54,7 +54,9 @@ public:
     // Timer rules: enabling a running timer changes nothing; enabling a stopped one makes its
     // first tick due one Interval from now; disabling drops any tick already due.
     void setEnabled(scene::Control& timer, bool enabled);
-    void setEnabled(std::string_view timerName, bool enabled) { setEnabled(form()(timerName), enabled); }
+    void setEnabled(std::string_view timerName, bool enabled) {
+        setEnabled(form()(timerName), enabled);
+    }
 
     std::int64_t nowMs() const { return clock_.nowMs(); }
 
@@ -76,7 +78,7 @@ public:
     std::uint64_t ticksDelivered() const { return ticks_; }
     std::uint64_t ticksMerged() const { return merged_; }
 
-private:
+  private:
     const std::function<void()>* handlerFor(const scene::Control& c, Event e) const;
     void run(const std::function<void()>& handler);
 

@@ -9,9 +9,15 @@ using Colour = std::uint32_t;
 
 inline constexpr Colour kSystemColourFlag = 0x80000000u;
 
-constexpr Colour systemColour(std::uint32_t index) { return kSystemColourFlag | index; }
-constexpr bool isSystemColour(Colour c) { return (c & kSystemColourFlag) != 0; }
-constexpr std::uint32_t systemColourIndex(Colour c) { return c & ~kSystemColourFlag; }
+constexpr Colour systemColour(std::uint32_t index) {
+    return kSystemColourFlag | index;
+}
+constexpr bool isSystemColour(Colour c) {
+    return (c & kSystemColourFlag) != 0;
+}
+constexpr std::uint32_t systemColourIndex(Colour c) {
+    return c & ~kSystemColourFlag;
+}
 
 namespace sys {
 inline constexpr Colour MenuText = systemColour(7);

@@ -34,8 +34,8 @@ struct Control {
     // CommandButton, Label.
     std::string caption;
     Font font;
-    int tabIndex = -1;  // also TextBox
-    int style = 0;      // CommandButton: 0 standard face, 1 graphical (face shows BackColor)
+    int tabIndex = -1;    // also TextBox
+    int style = 0;        // CommandButton: 0 standard face, 1 graphical (face shows BackColor)
     bool enabled = true;  // CommandButton and Timer; switch timers through the runtime
 
     // Label, Shape, CommandButton.

@@ -22,7 +22,8 @@ Form::Form(std::vector<Control> controls) : controls_(std::move(controls)) {
         }
         assert(a.kind == c.kind && "array elements share one kind");
         auto slot = static_cast<std::size_t>(c.index);
-        if (a.elements.size() <= slot) a.elements.resize(slot + 1, nullptr);
+        if (a.elements.size() <= slot)
+            a.elements.resize(slot + 1, nullptr);
         a.elements[slot] = &c;
     }
     for ([[maybe_unused]] auto& [name, a] : arrays_) {
@@ -37,19 +38,23 @@ Control* Form::find(std::string_view name, int index) {
         return it == byName_.end() ? nullptr : &controls_[it->second];
     }
     auto it = arrays_.find(name);
-    if (it == arrays_.end() || index >= it->second.size()) return nullptr;
+    if (it == arrays_.end() || index >= it->second.size())
+        return nullptr;
     return it->second.elements[static_cast<std::size_t>(index)];
 }
 
 Control& Form::operator()(std::string_view name) {
     Control* c = find(name);
-    if (!c) throw std::out_of_range("no control named " + std::string(name));
+    if (!c)
+        throw std::out_of_range("no control named " + std::string(name));
     return *c;
 }
 
 Control& Form::operator()(std::string_view array, int index) {
     Control* c = find(array, index);
-    if (!c) throw std::out_of_range("no control " + std::string(array) + "(" + std::to_string(index) + ")");
+    if (!c)
+        throw std::out_of_range("no control " + std::string(array) + "(" + std::to_string(index) +
+                                ")");
     return *c;
 }
 
@@ -63,14 +68,16 @@ const Control& Form::operator()(std::string_view array, int index) const {
 
 const ControlArray& Form::array(std::string_view name) const {
     auto it = arrays_.find(name);
-    if (it == arrays_.end()) throw std::out_of_range("no control array named " + std::string(name));
+    if (it == arrays_.end())
+        throw std::out_of_range("no control array named " + std::string(name));
     return it->second;
 }
 
 std::vector<Control*> Form::tabOrder() {
     std::vector<Control*> order;
     for (Control& c : controls_) {
-        if (c.kind == Kind::CommandButton || c.kind == Kind::TextBox) order.push_back(&c);
+        if (c.kind == Kind::CommandButton || c.kind == Kind::TextBox)
+            order.push_back(&c);
     }
     std::ranges::sort(order, {}, &Control::tabIndex);
     return order;
@@ -78,7 +85,8 @@ std::vector<Control*> Form::tabOrder() {
 
 void Form::fitAutoSizeLabels(const TextMeasure& measure) {
     for (Control& c : controls_) {
-        if (c.kind != Kind::Label || !c.autoSize) continue;
+        if (c.kind != Kind::Label || !c.autoSize)
+            continue;
         auto [w, h] = measure(c.caption, c.font);
         c.width = w;
         c.height = h;

@@ -27,7 +27,7 @@ using TextMeasure = std::function<std::pair<float, float>(const std::string& tex
 
 // The one form, Velquo, with its controls for the life of one load.
 class Form {
-public:
+  public:
     std::string caption;
     Colour backColor = 0;
     PictureRef icon;
@@ -58,10 +58,12 @@ public:
     // Fits every AutoSize label to its caption on one line, keeping Left and Top.
     void fitAutoSizeLabels(const TextMeasure& measure);
 
-private:
+  private:
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     template <class V>
     using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;

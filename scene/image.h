@@ -13,7 +13,9 @@ struct Image {
     std::vector<std::uint32_t> argb;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    std::uint32_t pixel(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t pixel(int x, int y) const {
+        return argb[static_cast<std::size_t>(y) * width + x];
+    }
     bool transparent(int x, int y) const { return (pixel(x, y) >> 24) == 0; }
 };
 

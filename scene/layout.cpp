@@ -19,11 +19,15 @@ std::string fullWidthSpaces(int count) {
     return s;
 }
 
-Font gothic(float points) { return Font{kGothicFace, points, kWeightBold, kCharsetJapanese}; }
-Font pop() { return Font{kPopFace, 15.75f, kWeightNormal, kCharsetJapanese}; }
+Font gothic(float points) {
+    return Font{kGothicFace, points, kWeightBold, kCharsetJapanese};
+}
+Font pop() {
+    return Font{kPopFace, 15.75f, kWeightNormal, kCharsetJapanese};
+}
 
 class LayoutBuilder {
-public:
+  public:
     Control& add(Kind kind, std::string name, int index, float l, float t, float w, float h,
                  int tabIndex = -1) {
         Control c = Control::ofKind(kind, std::move(name), index);
@@ -61,7 +65,8 @@ public:
     }
 
     Control& comment(int index, float l, float t, int tabIndex, std::string caption, Colour fore) {
-        Control& c = label("Kome", index, l, t, 1335, 315, tabIndex, std::move(caption), fore, pop());
+        Control& c =
+            label("Kome", index, l, t, 1335, 315, tabIndex, std::move(caption), fore, pop());
         c.backStyle = 0;
         c.alignment = 2;
         c.autoSize = true;
@@ -91,7 +96,9 @@ public:
         return c;
     }
 
-    Control& face(int index, float t, Art art) { return image("Kya", index, 1650, t, 615, 615, art); }
+    Control& face(int index, float t, Art art) {
+        return image("Kya", index, 1650, t, 615, 615, art);
+    }
 
     Control& track(int index, float l, float t, float w, float h) {
         Control& c = add(Kind::Shape, "Waku", index, l, t, w, h);
@@ -109,7 +116,7 @@ public:
 
     std::vector<Control> take() { return std::move(controls_); }
 
-private:
+  private:
     std::vector<Control> controls_;
 };
 
@@ -293,7 +300,8 @@ std::unique_ptr<Form> buildForm(const TextMeasure& measure) {
     form->clientHeight = 8520;
     form->startUpPosition = 2;
     (*form)("Tem").text.clear();
-    if (measure) form->fitAutoSizeLabels(measure);
+    if (measure)
+        form->fitAutoSizeLabels(measure);
     return form;
 }
 

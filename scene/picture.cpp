@@ -38,6 +38,8 @@ Picture::~Picture() {
     assert(erased == 1);
 }
 
-std::size_t Picture::liveCount() { return registry().live.size(); }
+std::size_t Picture::liveCount() {
+    return registry().live.size();
+}
 
 }  // namespace velquo::scene

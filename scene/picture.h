@@ -10,7 +10,7 @@ namespace velquo::scene {
 // A decoded picture with an identity. Controls share a picture by holding the same object;
 // equal pixels never make equal pictures, only the Handle tells them apart.
 class Picture {
-public:
+  public:
     explicit Picture(Image image);
     ~Picture();
     Picture(const Picture&) = delete;
@@ -24,7 +24,7 @@ public:
 
     static std::size_t liveCount();
 
-private:
+  private:
     std::int32_t handle_;
     Image image_;
 };

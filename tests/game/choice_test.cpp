@@ -139,15 +139,19 @@ TEST_P(SpeedTable, StoppedValueChoosesItsRow) {
     EXPECT_TRUE(p("Go").enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMeterValue, SpeedTable,
-    ::testing::Values(Row{0, 0, 50, 4020, 3720, 3840, 2595, 0}, Row{1, 0, 50, 4020, 3720, 3840, 2595, 0},
-                      Row{2, 0, 50, 4350, 4620, 4170, 3495, 1}, Row{3, 0, 50, 4350, 4620, 4170, 3495, 1},
-                      Row{4, 0, 50, 4590, 5190, 4410, 4065, 2}, Row{5, 0, 50, 4590, 5190, 4410, 4065, 2},
-                      Row{6, 0, 50, 4020, 3720, 3840, 2595, 0}, Row{7, 0, 50, 4020, 3720, 3840, 2595, 0},
-                      Row{8, 1, 90, 4590, 5190, 4410, 4065, 2}, Row{9, 1, 90, 4350, 4620, 4170, 3495, 1},
-                      Row{10, 2, 130, 4590, 5190, 4410, 4065, 2}),
-    [](const auto& info) { return "v" + std::to_string(info.param.v); });
+INSTANTIATE_TEST_SUITE_P(EveryMeterValue, SpeedTable,
+                         ::testing::Values(Row{0, 0, 50, 4020, 3720, 3840, 2595, 0},
+                                           Row{1, 0, 50, 4020, 3720, 3840, 2595, 0},
+                                           Row{2, 0, 50, 4350, 4620, 4170, 3495, 1},
+                                           Row{3, 0, 50, 4350, 4620, 4170, 3495, 1},
+                                           Row{4, 0, 50, 4590, 5190, 4410, 4065, 2},
+                                           Row{5, 0, 50, 4590, 5190, 4410, 4065, 2},
+                                           Row{6, 0, 50, 4020, 3720, 3840, 2595, 0},
+                                           Row{7, 0, 50, 4020, 3720, 3840, 2595, 0},
+                                           Row{8, 1, 90, 4590, 5190, 4410, 4065, 2},
+                                           Row{9, 1, 90, 4350, 4620, 4170, 3495, 1},
+                                           Row{10, 2, 130, 4590, 5190, 4410, 4065, 2}),
+                         [](const auto& info) { return "v" + std::to_string(info.param.v); });
 
 TEST(Choice, StopBeforeTheFirstMeterTickReadsAsZero) {
     Play p;

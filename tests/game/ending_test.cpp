@@ -35,7 +35,8 @@ TEST(Ending, CatchTurnsTheEarthBlueAndDropsTheCO2) {
     const std::int64_t landing = p.now();
     std::vector<float> tops;
     p.afterEvent = [&] {
-        if (p.log.back().control == "Timer6") tops.push_back(p("CO22").top);
+        if (p.log.back().control == "Timer6")
+            tops.push_back(p("CO22").top);
     };
     while (p.running("Timer6")) p.advance(10);
     ASSERT_EQ(tops.size(), 39u);
@@ -97,7 +98,8 @@ TEST(Ending, DropAndScrollFollowTheClientHeight) {
     p.desktop.height = 12000;  // enlarged
     int resets = 0;
     p.afterEvent = [&] {
-        if (p.log.back().control == "Timer9" && p("Last").top == 12000) ++resets;
+        if (p.log.back().control == "Timer9" && p("Last").top == 12000)
+            ++resets;
     };
     p.advance(30 * 161);
     EXPECT_EQ(resets, 1);
@@ -182,20 +184,46 @@ TEST(Ending, EndAndCloseFinishTheProgramInAnyPhase) {
         for (bool byButton : {false, true}) {
             Play p;
             switch (phase) {
-                case Phase::Meter: p.advance(100); break;
-                case Phase::Choice: p.stopMeterAt(3); p.advance(500); break;
-                case Phase::Lap: p.stopMeterAt(3); p.runChoice(); p.advance(100); break;
-                case Phase::Jump: p.stopMeterAt(3); p.runChoice(); p.click("Go"); p.advance(50); break;
-                case Phase::Drop: playToCatch(p); p.advance(100); break;
-                case Phase::Closing: playToCatch(p); p.advance(5000); break;
-                case Phase::Missed: p.stopMeterAt(3); p.runChoice(); p.click("Go"); p.advance(1000); break;
+                case Phase::Meter:
+                    p.advance(100);
+                    break;
+                case Phase::Choice:
+                    p.stopMeterAt(3);
+                    p.advance(500);
+                    break;
+                case Phase::Lap:
+                    p.stopMeterAt(3);
+                    p.runChoice();
+                    p.advance(100);
+                    break;
+                case Phase::Jump:
+                    p.stopMeterAt(3);
+                    p.runChoice();
+                    p.click("Go");
+                    p.advance(50);
+                    break;
+                case Phase::Drop:
+                    playToCatch(p);
+                    p.advance(100);
+                    break;
+                case Phase::Closing:
+                    playToCatch(p);
+                    p.advance(5000);
+                    break;
+                case Phase::Missed:
+                    p.stopMeterAt(3);
+                    p.runChoice();
+                    p.click("Go");
+                    p.advance(1000);
+                    break;
             }
             const bool endShown = p("En").visible;
             const std::size_t handled = p.log.size();
             if (byButton) {
-                EXPECT_EQ(p.click("En"), endShown ? runtime::Delivery::Delivered
-                                                  : runtime::Delivery::Dropped);
-                if (!endShown) continue;
+                EXPECT_EQ(p.click("En"),
+                          endShown ? runtime::Delivery::Delivered : runtime::Delivery::Dropped);
+                if (!endShown)
+                    continue;
             } else {
                 p.runtime.requestClose();
                 EXPECT_EQ(p.log.size(), handled) << "closing runs no handler";
@@ -212,7 +240,8 @@ TEST(HomePage, RequestsTheAddressAndChangesNothing) {
     Play p;
     p.stopMeterAt(6);
     p.advance(700);
-    const std::vector<scene::Control> before(p.form().controls().begin(), p.form().controls().end());
+    const std::vector<scene::Control> before(p.form().controls().begin(),
+                                             p.form().controls().end());
     ASSERT_EQ(p.click("Command1"), runtime::Delivery::Delivered);
     ASSERT_EQ(p.desktop.requests.size(), 1u);
     const RecordingDesktop::Request& r = p.desktop.requests[0];

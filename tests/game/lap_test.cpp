@@ -11,7 +11,8 @@ using namespace scene::colours;
 std::vector<int> recordLap(Play& p) {
     std::vector<int> lit;
     p.afterEvent = [&] {
-        if (p.log.empty() || p.log.back().control != "Timer2") return;
+        if (p.log.empty() || p.log.back().control != "Timer2")
+            return;
         int seen = -1;
         int count = 0;
         for (int i = 0; i < 40; ++i) {
@@ -114,7 +115,8 @@ TEST_P(Jump, LandsOnItsTickAndPlace) {
     const std::int64_t go = p.now();
     int ticks = 0;
     p.afterEvent = [&] {
-        if (p.log.back().control == "Timer5") ++ticks;
+        if (p.log.back().control == "Timer5")
+            ++ticks;
     };
     while (p.running("Timer5")) p.advance(10);
     EXPECT_EQ(ticks, t.landingTick);
@@ -134,7 +136,9 @@ TEST_P(Jump, LandsOnItsTickAndPlace) {
 INSTANTIATE_TEST_SUITE_P(ThreeTakeOffPoints, Jump,
                          ::testing::Values(TakeOff{4, 38, 5380, 4765}, TakeOff{2, 49, 5360, 4745},
                                            TakeOff{0, 67, 5390, 4745}),
-                         [](const auto& info) { return "meter" + std::to_string(info.param.meter); });
+                         [](const auto& info) {
+                             return "meter" + std::to_string(info.param.meter);
+                         });
 
 // Sweeps the moment of the click on Go across the whole lap: the CO2 is caught exactly when
 // the landing falls inside the span in which segment 23 is lit.
@@ -151,8 +155,8 @@ class CatchWindow : public ::testing::TestWithParam<Window> {};
 TEST_P(CatchWindow, CatchesOnlyWhileSegment23IsLit) {
     const Window& w = GetParam();
     std::vector<int> caughtLandings;
-    for (int click = w.litFrom - w.flight - 3 * w.interval; click <= w.litTo - w.flight + 3 * w.interval;
-         click += 10) {
+    for (int click = w.litFrom - w.flight - 3 * w.interval;
+         click <= w.litTo - w.flight + 3 * w.interval; click += 10) {
         Play p;
         if (w.later) {
             p.stopMeterAt(4);
@@ -164,14 +168,16 @@ TEST_P(CatchWindow, CatchesOnlyWhileSegment23IsLit) {
         p.stopMeterAt(w.meter);
         const std::int64_t lapStart = p.runChoice();
         EXPECT_EQ(p("Timer2").interval, w.interval);
-        if (click < 0) continue;
+        if (click < 0)
+            continue;
         p.runUntil(lapStart + click);
         p.click("Go");
         p.advance(w.flight + 10);
         ASSERT_FALSE(p.running("Timer5"));
         const bool caught = p("Erath").fillColor == Blue;
         EXPECT_NE(caught, p("Kome", 3).visible);
-        if (caught) caughtLandings.push_back(click + w.flight);
+        if (caught)
+            caughtLandings.push_back(click + w.flight);
     }
     // Ties go to the timer stored first: the landing runs before a lap tick due with it.
     std::vector<int> expected;
@@ -185,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Window{10, false, 130, 3120, 3250, 380}, Window{4, true, 50, 1150, 1200, 380},
                       Window{9, true, 90, 2070, 2160, 490}, Window{0, true, 50, 1150, 1200, 670}),
     [](const auto& info) {
-        return "meter" + std::to_string(info.param.meter) + (info.param.later ? "_later" : "_first");
+        return "meter" + std::to_string(info.param.meter) +
+               (info.param.later ? "_later" : "_first");
     });
 
 TEST(Go, ClickAfterTheLapAlwaysMisses) {

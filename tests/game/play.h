@@ -15,7 +15,7 @@ namespace velquo::testing {
 // The desktop as a test sees it: a client height the test sets and a record of every
 // browser request.
 class RecordingDesktop final : public game::Desktop {
-public:
+  public:
     struct Request {
         std::intptr_t owner;
         std::string verb;
@@ -33,8 +33,8 @@ public:
     std::intptr_t windowHandle() const override { return handle; }
     void openAddress(std::intptr_t owner, const char* verb, const char* address,
                      const char* parameters, const char* directory, int showCommand) override {
-        requests.push_back({owner, verb, address, parameters == nullptr, directory == nullptr,
-                            showCommand});
+        requests.push_back(
+            {owner, verb, address, parameters == nullptr, directory == nullptr, showCommand});
     }
 };
 
@@ -48,7 +48,7 @@ struct Delivered {
 // The whole game on a manual clock, driven the way a player drives it: click("Stopu"),
 // advance(300), then read the scene.
 class Play {
-public:
+  public:
     Play() : runtime(clock, [] { return scene::buildForm(); }), game(runtime, desktop) {
         std::vector<runtime::Binding> bindings = game.bindings();
         for (runtime::Binding& b : bindings) {
@@ -63,7 +63,9 @@ public:
 
     scene::Form& form() { return runtime.form(); }
     scene::Control& operator()(const char* name) { return runtime.form()(name); }
-    scene::Control& operator()(const char* array, int index) { return runtime.form()(array, index); }
+    scene::Control& operator()(const char* array, int index) {
+        return runtime.form()(array, index);
+    }
     std::int64_t now() const { return clock.nowMs(); }
 
     // Moves time to `t`, stopping at every due tick on the way and delivering it alone.
@@ -71,7 +73,8 @@ public:
         for (auto due = runtime.nextDueMs(); due && *due <= t; due = runtime.nextDueMs()) {
             clock.set(*due);
             runtime.deliverNextTick();
-            if (afterEvent) afterEvent();
+            if (afterEvent)
+                afterEvent();
         }
         clock.set(t);
     }
@@ -79,7 +82,8 @@ public:
 
     runtime::Delivery click(const char* button) {
         runtime::Delivery d = runtime.click(button);
-        if (afterEvent) afterEvent();
+        if (afterEvent)
+            afterEvent();
         return d;
     }
 
@@ -87,7 +91,8 @@ public:
     std::vector<std::int64_t> deliveries(const std::string& control, std::int64_t since = 0) const {
         std::vector<std::int64_t> times;
         for (const Delivered& d : log) {
-            if (d.control == control && d.atMs >= since) times.push_back(d.atMs - since);
+            if (d.control == control && d.atMs >= since)
+                times.push_back(d.atMs - since);
         }
         return times;
     }
@@ -98,7 +103,8 @@ public:
     std::vector<std::string> runningTimers() {
         std::vector<std::string> names;
         for (const scene::Control& c : form().controls()) {
-            if (c.kind == scene::Kind::Timer && c.enabled) names.push_back(c.name);
+            if (c.kind == scene::Kind::Timer && c.enabled)
+                names.push_back(c.name);
         }
         return names;
     }

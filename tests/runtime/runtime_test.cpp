@@ -43,7 +43,8 @@ struct Loop {
         auto logged = [this](const char* name, std::function<void()>* extra) {
             return [this, name, extra] {
                 ticks.emplace_back(name, clock.nowMs());
-                if (*extra) (*extra)();
+                if (*extra)
+                    (*extra)();
             };
         };
         rt.bind({{"Fast", Event::Timer, logged("Fast", &onFast)},
@@ -66,7 +67,8 @@ struct Loop {
     std::vector<std::int64_t> times(const std::string& name) const {
         std::vector<std::int64_t> v;
         for (const auto& [n, t] : ticks) {
-            if (n == name) v.push_back(t);
+            if (n == name)
+                v.push_back(t);
         }
         return v;
     }
@@ -91,7 +93,8 @@ TEST(Timers, DisablingDropsATickAlreadyDue) {
     Loop l;
     // Fast and Late are both due at 30; Fast runs first and stops Late.
     l.onFast = [&] {
-        if (l.clock.nowMs() == 30) l.rt.setEnabled("Late", false);
+        if (l.clock.nowMs() == 30)
+            l.rt.setEnabled("Late", false);
     };
     l.runUntil(100);
     EXPECT_TRUE(l.times("Late").empty());

@@ -28,10 +28,10 @@ TEST(Layout, HoldsTheFormAndItsNinetySixControlsInStackingOrder) {
     ASSERT_EQ(controls.size(), 96u);
     // Places in the stacking order (1 = top), timers counted.
     const std::pair<int, const char*> places[] = {
-        {1, "Command1"}, {2, "Timer12"}, {4, "En"},     {5, "St"},      {15, "Tem"},
-        {18, "Go"},      {19, "Timer1"}, {20, "Stopu"}, {21, "Tai"},    {22, "Last"},
-        {27, "Fin(0)"},  {43, "Hero"},   {44, "CO22"},  {45, "Waku(23)"}, {47, "CO21"},
-        {48, "Waku(39)"}, {92, "Sp(0)"}, {93, "Erath"}, {94, "Soku(0)"}, {96, "Soku(1)"},
+        {1, "Command1"},  {2, "Timer12"}, {4, "En"},     {5, "St"},        {15, "Tem"},
+        {18, "Go"},       {19, "Timer1"}, {20, "Stopu"}, {21, "Tai"},      {22, "Last"},
+        {27, "Fin(0)"},   {43, "Hero"},   {44, "CO22"},  {45, "Waku(23)"}, {47, "CO21"},
+        {48, "Waku(39)"}, {92, "Sp(0)"},  {93, "Erath"}, {94, "Soku(0)"},  {96, "Soku(1)"},
     };
     for (auto [place, name] : places) {
         EXPECT_EQ(controls[place - 1].displayName(), name) << "place " << place;
@@ -45,7 +45,7 @@ TEST(Layout, HoldsTheFormAndItsNinetySixControlsInStackingOrder) {
                   counts[static_cast<int>(Kind::Shape)],
               76);
 
-    const std::pair<const char*, int> arrays[] = {{"Waku", 40}, {"Sp", 11}, {"Soku", 3},
+    const std::pair<const char*, int> arrays[] = {{"Waku", 40}, {"Sp", 11},  {"Soku", 3},
                                                   {"Kya", 7},   {"Kome", 4}, {"Fin", 5}};
     for (auto [name, size] : arrays) EXPECT_EQ(form->array(name).size(), size) << name;
 }
@@ -102,7 +102,8 @@ TEST(Layout, DesignValuesAgreeWithOneAnother) {
     auto form = buildForm();
     const Form& f = *form;
     for (const Control& c : f.controls()) {
-        if (c.kind == Kind::Timer) continue;
+        if (c.kind == Kind::Timer)
+            continue;
         for (float v : {c.left, c.top, c.width, c.height}) {
             EXPECT_EQ(std::fmod(v, 15.0f), 0.0f) << c.displayName();
         }
@@ -131,7 +132,8 @@ TEST(Layout, DesignValuesAgreeWithOneAnother) {
     for (int b = 0; b < 3; ++b) {
         const Control& box = f("Soku", b);
         EXPECT_EQ(box.top, f("Sp", boxLast[b]).top) << b;
-        EXPECT_EQ(box.top + box.height, f("Sp", boxFirst[b]).top + f("Sp", boxFirst[b]).height) << b;
+        EXPECT_EQ(box.top + box.height, f("Sp", boxFirst[b]).top + f("Sp", boxFirst[b]).height)
+            << b;
         EXPECT_EQ(box.backColor, f("Sp", boxFirst[b]).fillColor) << b;
     }
     // The track lies inside the Earth, and runs clockwise from the top.
@@ -142,13 +144,16 @@ TEST(Layout, DesignValuesAgreeWithOneAnother) {
     double previous = -1;
     for (int i = 0; i < 40; ++i) {
         const Control& w = f("Waku", i);
-        // Two corners of the top-left segments graze the rim; every centre lies inside by more than ten pixels.
+        // Two corners of the top-left segments graze the rim; every centre lies inside by more than
+        // ten pixels.
         EXPECT_LT(std::hypot(w.left + w.width / 2 - cx, w.top + w.height / 2 - cy), radius - 150)
             << "Waku(" << i << ")";
         // Clockwise angle from straight up, through the segment's centre.
         double angle = std::atan2(w.left + w.width / 2 - cx, -(w.top + w.height / 2 - cy));
-        if (angle < 0) angle += 2 * M_PI;
-        if (i == 39) angle += 2 * M_PI;  // Waku(39) closes the ring at the top centre
+        if (angle < 0)
+            angle += 2 * M_PI;
+        if (i == 39)
+            angle += 2 * M_PI;  // Waku(39) closes the ring at the top centre
         EXPECT_GT(angle, previous) << "Waku(" << i << ")";
         previous = angle;
     }

@@ -12,7 +12,8 @@ TEST(Picture, EveryImageHoldsAPictureOfItsOwnAtLoad) {
     std::set<std::int32_t> handles;
     int images = 0;
     for (const Control& c : form->controls()) {
-        if (c.kind != Kind::Image) continue;
+        if (c.kind != Kind::Image)
+            continue;
         ++images;
         ASSERT_TRUE(c.picture) << c.displayName();
         EXPECT_TRUE(handles.insert(c.picture->handle()).second) << c.displayName();
@@ -56,7 +57,8 @@ TEST(Picture, HandlesStayUniqueAmongLivePictures) {
     std::set<std::int32_t> handles;
     for (int i = 0; i < 1000; ++i) {
         pictures.push_back(std::make_shared<Picture>(Image{}));
-        if (i % 3 == 0) pictures.erase(pictures.begin());
+        if (i % 3 == 0)
+            pictures.erase(pictures.begin());
     }
     for (const auto& p : pictures) EXPECT_TRUE(handles.insert(p->handle()).second);
 }
