@@ -18,12 +18,17 @@ constexpr int kMaxSide = 4096;
 struct Reader {
     std::span<const std::uint8_t> bytes;
     std::size_t pos = 0;
+    bool ranOut = false;  // giflib asked for more than the file holds
 };
 
 int readBytes(GifFileType* gif, GifByteType* out, int wanted) {
     auto* r = static_cast<Reader*>(gif->UserData);
-    std::size_t n = std::min(static_cast<std::size_t>(std::max(wanted, 0)), r->bytes.size() - r->pos);
-    std::memcpy(out, r->bytes.data() + r->pos, n);
+    const auto asked = static_cast<std::size_t>(std::max(wanted, 0));
+    const std::size_t n = std::min(asked, r->bytes.size() - r->pos);
+    if (n < asked)
+        r->ranOut = true;
+    if (n > 0)
+        std::memcpy(out, r->bytes.data() + r->pos, n);
     r->pos += n;
     return static_cast<int>(n);
 }
@@ -33,7 +38,9 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-DecodeResult giflibFailure(const char* what, int code) {
+DecodeResult giflibFailure(const Reader& reader, const char* what, int code) {
+    if (reader.ranOut)
+        return DecodeResult::failure(std::string(what) + ": the file ends too soon");
     const char* why = GifErrorString(code);
     return DecodeResult::failure(std::string(what) + ": " + (why ? why : "unknown error"));
 }
@@ -43,7 +50,8 @@ bool readRows(GifFileType* gif, int width, int height, std::vector<GifPixelType>
     auto row = [&](int y) { return indices.data() + static_cast<std::size_t>(y) * width; };
     if (!gif->Image.Interlace) {
         for (int y = 0; y < height; ++y) {
-            if (DGifGetLine(gif, row(y), width) == GIF_ERROR) return false;
+            if (DGifGetLine(gif, row(y), width) == GIF_ERROR)
+                return false;
         }
         return true;
     }
@@ -53,29 +61,33 @@ bool readRows(GifFileType* gif, int width, int height, std::vector<GifPixelType>
     constexpr int step[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass) {
         for (int y = start[pass]; y < height; y += step[pass]) {
-            if (DGifGetLine(gif, row(y), width) == GIF_ERROR) return false;
+            if (DGifGetLine(gif, row(y), width) == GIF_ERROR)
+                return false;
         }
     }
     return true;
 }
 
-DecodeResult decodeFirstFrame(GifFileType* gif, int transparentIndex) {
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return giflibFailure("bad frame header", gif->Error);
+DecodeResult decodeFirstFrame(GifFileType* gif, const Reader& reader, int transparentIndex) {
+    if (DGifGetImageDesc(gif) == GIF_ERROR)
+        return giflibFailure(reader, "bad frame header", gif->Error);
     const GifImageDesc& frame = gif->Image;
-    if (frame.Width <= 0 || frame.Height <= 0) return DecodeResult::failure("empty frame");
+    if (frame.Width <= 0 || frame.Height <= 0)
+        return DecodeResult::failure("empty frame");
     if (frame.Left < 0 || frame.Top < 0 || frame.Left + frame.Width > gif->SWidth ||
         frame.Top + frame.Height > gif->SHeight) {
         return DecodeResult::failure("frame lies outside the image");
     }
     const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!palette || palette->ColorCount <= 0) return DecodeResult::failure("no colour map");
+    if (!palette || palette->ColorCount <= 0)
+        return DecodeResult::failure("no colour map");
     if (transparentIndex >= palette->ColorCount) {
         return DecodeResult::failure("transparent index beyond the palette");
     }
 
     std::vector<GifPixelType> indices(static_cast<std::size_t>(frame.Width) * frame.Height);
     if (!readRows(gif, frame.Width, frame.Height, indices)) {
-        return giflibFailure("bad pixel data", gif->Error);
+        return giflibFailure(reader, "bad pixel data", gif->Error);
     }
 
     Image image;
@@ -106,8 +118,10 @@ DecodeResult decodeGif(std::span<const std::uint8_t> bytes) {
     Reader reader{bytes};
     int error = 0;
     GifHandle gif(DGifOpen(&reader, readBytes, &error));
-    if (!gif) return giflibFailure("not a GIF", error);
-    if (gif->SWidth <= 0 || gif->SHeight <= 0) return DecodeResult::failure("zero image size");
+    if (!gif)
+        return giflibFailure(reader, "not a GIF", error);
+    if (gif->SWidth <= 0 || gif->SHeight <= 0)
+        return DecodeResult::failure("zero image size");
     if (gif->SWidth > kMaxSide || gif->SHeight > kMaxSide) {
         return DecodeResult::failure("image larger than 4096 x 4096");
     }
@@ -118,15 +132,16 @@ DecodeResult decodeGif(std::span<const std::uint8_t> bytes) {
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-            return giflibFailure("bad record", gif->Error);
+            return giflibFailure(reader, "bad record", gif->Error);
         }
         switch (type) {
-            case IMAGE_DESC_RECORD_TYPE: return decodeFirstFrame(gif.get(), transparentIndex);
+            case IMAGE_DESC_RECORD_TYPE:
+                return decodeFirstFrame(gif.get(), reader, transparentIndex);
             case EXTENSION_RECORD_TYPE: {
                 int code = 0;
                 GifByteType* block = nullptr;
                 if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
-                    return giflibFailure("bad extension", gif->Error);
+                    return giflibFailure(reader, "bad extension", gif->Error);
                 }
                 if (code == GRAPHICS_EXT_FUNC_CODE && block) {
                     GraphicsControlBlock gcb{};
@@ -137,13 +152,15 @@ DecodeResult decodeGif(std::span<const std::uint8_t> bytes) {
                 }
                 while (block) {
                     if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
-                        return giflibFailure("bad extension", gif->Error);
+                        return giflibFailure(reader, "bad extension", gif->Error);
                     }
                 }
                 break;
             }
-            case TERMINATE_RECORD_TYPE: return DecodeResult::failure("no frame");
-            default: return DecodeResult::failure("unknown record");
+            case TERMINATE_RECORD_TYPE:
+                return DecodeResult::failure("no frame");
+            default:
+                return DecodeResult::failure("unknown record");
         }
     }
 }

@@ -29,7 +29,8 @@ int bitsAt(const std::uint8_t* row, int x, int bitsPerPixel) {
 }  // namespace
 
 DecodeResult decodeIcon(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kDirectorySize + kEntrySize) return DecodeResult::failure("truncated icon");
+    if (bytes.size() < kDirectorySize + kEntrySize)
+        return DecodeResult::failure("truncated icon");
     if (readLe(bytes, 0, 2) != 0 || readLe(bytes, 2, 2) != 1 || readLe(bytes, 4, 2) == 0) {
         return DecodeResult::failure("not an icon file");
     }
@@ -42,7 +43,8 @@ DecodeResult decodeIcon(std::span<const std::uint8_t> bytes) {
         return DecodeResult::failure("icon image outside the file");
     }
     const auto bitmap = bytes.subspan(offset, size);
-    if (readLe(bitmap, 0, 4) != kBitmapHeaderSize) return DecodeResult::failure("not a bitmap icon");
+    if (readLe(bitmap, 0, 4) != kBitmapHeaderSize)
+        return DecodeResult::failure("not a bitmap icon");
 
     const auto width = static_cast<std::int32_t>(readLe(bitmap, 4, 4));
     const auto doubledHeight = static_cast<std::int32_t>(readLe(bitmap, 8, 4));
@@ -58,7 +60,8 @@ DecodeResult decodeIcon(std::span<const std::uint8_t> bytes) {
     }
     const int height = doubledHeight / 2;
     std::size_t colours = readLe(bitmap, 32, 4);
-    if (colours == 0 || colours > (std::size_t{1} << bitsPerPixel)) colours = std::size_t{1} << bitsPerPixel;
+    if (colours == 0 || colours > (std::size_t{1} << bitsPerPixel))
+        colours = std::size_t{1} << bitsPerPixel;
 
     const std::size_t paletteAt = kBitmapHeaderSize;
     const std::size_t colourAt = paletteAt + colours * 4;
@@ -80,7 +83,8 @@ DecodeResult decodeIcon(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* maskRow = bitmap.data() + maskAt + stored * maskStride;
         for (int x = 0; x < width; ++x) {
             auto index = static_cast<std::size_t>(bitsAt(colourRow, x, bitsPerPixel));
-            if (index >= colours) return DecodeResult::failure("pixel index beyond the palette");
+            if (index >= colours)
+                return DecodeResult::failure("pixel index beyond the palette");
             const std::uint8_t* quad = bitmap.data() + paletteAt + index * 4;  // blue, green, red
             std::uint32_t alpha = bitsAt(maskRow, x, 1) ? 0u : 0xFF000000u;
             image.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

@@ -28,8 +28,10 @@ constexpr int kGotItGroundIndex = 0;
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
     std::printf("%-40s %7zu bytes\n", path.filename().c_str(), bytes.size());
 }
 
@@ -44,7 +46,8 @@ GifSpec still(const char* name, const QImage& image) {
     spec.globalPalette = withGround(choosePalette({&image, 1}, 255), kGroundIndex);
     spec.transparentIndex = kGroundIndex;
     spec.comment = commentFor(name);
-    spec.frames.push_back({mapToPalette(image, spec.globalPalette, kGroundIndex), std::nullopt, 0, 1});
+    spec.frames.push_back(
+        {mapToPalette(image, spec.globalPalette, kGroundIndex), std::nullopt, 0, 1});
     return spec;
 }
 
@@ -60,7 +63,8 @@ GifSpec gotItAnimation() {
     std::vector<QImage> frames;
     for (const Motion& m : beats) {
         frames.push_back(drawFace(Expression::GotIt, m));
-        if (!m.glowing) plain.push_back(frames.back());
+        if (!m.glowing)
+            plain.push_back(frames.back());
     }
     GifSpec spec;
     spec.width = frames[0].width();
@@ -71,8 +75,10 @@ GifSpec gotItAnimation() {
     spec.loopForever = true;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         GifFrame f;
-        if (beats[i].glowing) f.localPalette = withGround(choosePalette({&frames[i], 1}, 255), kGotItGroundIndex);
-        f.indices = mapToPalette(frames[i], f.localPalette ? *f.localPalette : spec.globalPalette, kGotItGroundIndex);
+        if (beats[i].glowing)
+            f.localPalette = withGround(choosePalette({&frames[i], 1}, 255), kGotItGroundIndex);
+        f.indices = mapToPalette(frames[i], f.localPalette ? *f.localPalette : spec.globalPalette,
+                                 kGotItGroundIndex);
         f.delayCs = 20;
         // Alternate between leaving the frame and restoring the ground; every frame covers
         // the whole picture, so both show the same.
@@ -95,7 +101,8 @@ int main(int argc, char** argv) {
     try {
         const fs::path root = argv[1];
         const fs::path assets = root / "assets";
-        writeFile(assets / "FaceNoWay.gif", encodeGif(still("FaceNoWay", drawFace(Expression::NoWay))));
+        writeFile(assets / "FaceNoWay.gif",
+                  encodeGif(still("FaceNoWay", drawFace(Expression::NoWay))));
         writeFile(assets / "FaceTry.gif", encodeGif(still("FaceTry", drawFace(Expression::Try))));
         writeFile(assets / "FaceGotIt.gif", encodeGif(gotItAnimation()));
         writeFile(assets / "FinSmall.gif", encodeGif(still("FinSmall", drawFinSmall())));

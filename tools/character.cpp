@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "tools/palette_colours.h"
 
@@ -14,7 +15,9 @@ namespace {
 // Everything below is drawn in head units: the head is the unit circle at the origin, y down.
 constexpr double kLine = 0.075;  // the outline, thick enough to survive a 41-pixel squeeze
 
-QPen ink(double width = kLine) { return QPen(colours::ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen ink(double width = kLine) {
+    return QPen(colours::ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void withInk(QPainter& p, const QColor& fill, double width = kLine) {
     p.setPen(ink(width));
@@ -47,8 +50,10 @@ void drawGlobe(QPainter& p) {
     p.save();
     p.setClipPath(head);
     p.setBrush(colours::land);
-    p.drawPath(blob({{-1.1, -0.75}, {-0.55, -0.95}, {-0.3, -0.7}, {-0.62, -0.42}, {-0.7, -0.05}, {-1.1, 0.1}}));
-    p.drawPath(blob({{0.62, 0.1}, {0.95, -0.05}, {1.15, 0.35}, {0.9, 0.8}, {0.62, 0.62}, {0.75, 0.38}}));
+    p.drawPath(blob(
+        {{-1.1, -0.75}, {-0.55, -0.95}, {-0.3, -0.7}, {-0.62, -0.42}, {-0.7, -0.05}, {-1.1, 0.1}}));
+    p.drawPath(
+        blob({{0.62, 0.1}, {0.95, -0.05}, {1.15, 0.35}, {0.9, 0.8}, {0.62, 0.62}, {0.75, 0.38}}));
     p.drawPath(blob({{-0.5, 0.82}, {-0.1, 0.72}, {0.2, 0.9}, {0.0, 1.15}, {-0.55, 1.1}}));
     p.setBrush(colours::landLight);
     p.drawPath(blob({{0.35, -0.95}, {0.62, -0.82}, {0.55, -0.65}, {0.3, -0.72}}));
@@ -97,8 +102,8 @@ void drawEye(QPainter& p, double x, double pupilDx, double pupilDy, double pupil
     p.setBrush(colours::ink);
     p.drawEllipse(QPointF(x + pupilDx, -0.1 + pupilDy), pupilR, pupilR * 1.15);
     p.setBrush(colours::eyeWhite);
-    p.drawEllipse(QPointF(x + pupilDx - pupilR * 0.35, -0.1 + pupilDy - pupilR * 0.45), pupilR * 0.35,
-                  pupilR * 0.35);
+    p.drawEllipse(QPointF(x + pupilDx - pupilR * 0.35, -0.1 + pupilDy - pupilR * 0.45),
+                  pupilR * 0.35, pupilR * 0.35);
 }
 
 void drawBrow(QPainter& p, QPointF outer, QPointF inner, double width) {
@@ -166,7 +171,8 @@ void drawFist(QPainter& p, QPointF at, double size) {
     p.drawEllipse(at, size, size * 0.92);
     p.setPen(ink(kLine * 0.8));
     for (double dx : {-0.33, 0.0, 0.33}) {
-        p.drawLine(QPointF(at.x() + dx * size, at.y() - size * 0.75), QPointF(at.x() + dx * size, at.y() - size * 0.35));
+        p.drawLine(QPointF(at.x() + dx * size, at.y() - size * 0.75),
+                   QPointF(at.x() + dx * size, at.y() - size * 0.35));
     }
 }
 
@@ -187,10 +193,10 @@ void drawFeet(QPainter& p, double spread, double y) {
 void drawSweat(QPainter& p, QPointF at, double size) {
     QPainterPath drop;
     drop.moveTo(at.x(), at.y() - size);
-    drop.cubicTo(at.x() + size * 0.9, at.y() + size * 0.2, at.x() + size * 0.6, at.y() + size * 0.9, at.x(),
-                 at.y() + size * 0.9);
-    drop.cubicTo(at.x() - size * 0.6, at.y() + size * 0.9, at.x() - size * 0.9, at.y() + size * 0.2, at.x(),
-                 at.y() - size);
+    drop.cubicTo(at.x() + size * 0.9, at.y() + size * 0.2, at.x() + size * 0.6, at.y() + size * 0.9,
+                 at.x(), at.y() + size * 0.9);
+    drop.cubicTo(at.x() - size * 0.6, at.y() + size * 0.9, at.x() - size * 0.9, at.y() + size * 0.2,
+                 at.x(), at.y() - size);
     withInk(p, colours::sweat, kLine * 0.8);
     p.drawPath(drop);
 }
@@ -205,7 +211,8 @@ void drawWaveMarks(QPainter& p, double side) {
 }
 
 void drawSparkle(QPainter& p, QPointF at, double size) {
-    if (size <= 0) return;
+    if (size <= 0)
+        return;
     QPainterPath star;
     star.moveTo(at.x(), at.y() - size);
     star.quadTo(at.x(), at.y(), at.x() + size, at.y());
@@ -220,7 +227,8 @@ void drawGlow(QPainter& p) {
     p.setPen(QPen(colours::glow, 0.1, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 12; ++i) {
         double a = i * std::numbers::pi / 6 + std::numbers::pi / 12;
-        p.drawLine(QPointF(1.12 * std::cos(a), 1.12 * std::sin(a)), QPointF(1.3 * std::cos(a), 1.3 * std::sin(a)));
+        p.drawLine(QPointF(1.12 * std::cos(a), 1.12 * std::sin(a)),
+                   QPointF(1.3 * std::cos(a), 1.3 * std::sin(a)));
     }
 }
 
@@ -236,9 +244,10 @@ void drawNoWay(QPainter& p) {
     drawBrow(p, {0.58, -0.36}, {0.18, -0.54}, 0.09);
     // A wobbly, unsure mouth.
     QPainterPath mouth;
-    mouth.moveTo(-0.3, 0.42);
-    for (int i = 1; i <= 4; ++i) mouth.quadTo(-0.3 + (i - 0.5) * 0.15, i % 2 ? 0.32 : 0.52, -0.3 + i * 0.15, 0.42);
-    p.setPen(ink(0.085));
+    mouth.moveTo(-0.36, 0.44);
+    for (int i = 1; i <= 4; ++i)
+        mouth.quadTo(-0.36 + (i - 0.5) * 0.18, i % 2 ? 0.32 : 0.56, -0.36 + i * 0.18, 0.44);
+    p.setPen(ink(0.11));
     p.setBrush(Qt::NoBrush);
     p.drawPath(mouth);
     // Gloom lines under the left eye.
@@ -299,7 +308,8 @@ void drawTry(QPainter& p) {
 }
 
 void drawGotIt(QPainter& p, const Motion& m) {
-    if (m.glowing) drawGlow(p);
+    if (m.glowing)
+        drawGlow(p);
     drawFeet(p, 0.38, 1.06);
     drawArm(p, {-0.88, 0.45}, {-1.08, 0.65});
     drawArm(p, {0.9, 0.35}, {1.1, 0.2});
@@ -327,33 +337,52 @@ void drawCheer(QPainter& p) {
     drawMitten(p, {1.25, -1.05}, 25, 0.75);
 }
 
+// The game always shows a face in a box of about square shape (41 x 41 beside the meter,
+// 73 x 75 on Hero), whatever its stored size. So each face is drawn in a square design box
+// and stretched to its stored size: on screen the head is round, and the same size in all
+// three faces.
+constexpr double kDesignBox = 100;
+
 struct FaceLayout {
     int width, height;
-    double cx, cy, radius;
+    double cx, cy, radius;  // in the design box
 };
 
 FaceLayout layoutOf(Expression e) {
     switch (e) {
-        case Expression::NoWay: return {160, 145, 80, 80, 50};
-        case Expression::Try: return {105, 138, 52.5, 70, 38};
-        case Expression::GotIt: return {105, 110, 50, 58, 38};
-        case Expression::Cheer: break;
+        case Expression::NoWay:
+            return {160, 145, 50, 54, 33};
+        case Expression::Try:
+            return {105, 138, 50, 50, 33};
+        case Expression::GotIt:
+            return {105, 110, 48, 54, 34};
+        case Expression::Cheer:
+            break;
     }
-    return {100, 100, 50, 55, 32};
+    throw std::invalid_argument("the cheering pose has no face picture of its own");
 }
 
 }  // namespace
 
-void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radius, const Motion& m) {
+void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radius,
+                   const Motion& m) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(cx, cy - m.bob * radius);
     p.scale(radius, radius);
     switch (e) {
-        case Expression::NoWay: drawNoWay(p); break;
-        case Expression::Try: drawTry(p); break;
-        case Expression::GotIt: drawGotIt(p, m); break;
-        case Expression::Cheer: drawCheer(p); break;
+        case Expression::NoWay:
+            drawNoWay(p);
+            break;
+        case Expression::Try:
+            drawTry(p);
+            break;
+        case Expression::GotIt:
+            drawGotIt(p, m);
+            break;
+        case Expression::Cheer:
+            drawCheer(p);
+            break;
     }
     p.restore();
 }
@@ -363,6 +392,7 @@ QImage drawFace(Expression e, const Motion& m) {
     QImage image(l.width, l.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    p.scale(l.width / kDesignBox, l.height / kDesignBox);
     drawCharacter(p, e, l.cx, l.cy, l.radius, m);
     return image;
 }

@@ -22,7 +22,8 @@ struct Motion {
 };
 
 // Draws the character with its head of radius `radius` centred on (cx, cy).
-void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radius, const Motion& m = {});
+void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radius,
+                   const Motion& m = {});
 
 // The three faces at their stored sizes, on a fully transparent ground.
 QImage drawFace(Expression e, const Motion& m = {});

@@ -26,7 +26,8 @@ QImage decoded(const fs::path& file, bool icon) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     scene::DecodeResult r = icon ? scene::decodeIcon(bytes) : scene::decodeGif(bytes);
-    if (!r.ok()) throw std::runtime_error(file.string() + ": " + r.error);
+    if (!r.ok())
+        throw std::runtime_error(file.string() + ": " + r.error);
     QImage image(r.image.width, r.image.height, QImage::Format_ARGB32);
     for (int y = 0; y < r.image.height; ++y) {
         for (int x = 0; x < r.image.width; ++x) image.setPixel(x, y, r.image.pixel(x, y));
@@ -35,7 +36,7 @@ QImage decoded(const fs::path& file, bool icon) {
 }
 
 class Sheet {
-public:
+  public:
     explicit Sheet(QPainter& p) : p_(p) {}
 
     void heading(const QString& text) {
@@ -47,16 +48,19 @@ public:
         y_ += kLabel + 4;
     }
 
-    // One picture stretched to w x h, as an image control with Stretch shows it, on each backdrop.
-    void show(const QImage& image, int w, int h) {
+    // One picture stretched to w x h, as an image control with Stretch shows it, on each
+    // backdrop; `zoom` then enlarges the result pixel for pixel, for a closer look.
+    void show(const QImage& image, int w, int h, int zoom = 1) {
+        const QImage shown = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         for (const QColor& backdrop : kBackdrops) {
-            p_.fillRect(QRect(x_, y_, w + 8, h + 8), backdrop);
-            p_.drawImage(QRect(x_ + 4, y_ + 4, w, h),
-                         image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            x_ += w + 8;
+            QImage box(w + 8, h + 8, QImage::Format_ARGB32);
+            box.fill(backdrop);
+            QPainter(&box).drawImage(4, 4, shown);
+            p_.drawImage(QRect(x_, y_, box.width() * zoom, box.height() * zoom), box);
+            x_ += box.width() * zoom;
         }
         x_ += kPad;
-        rowHeight_ = std::max(rowHeight_, h + 8);
+        rowHeight_ = std::max(rowHeight_, (h + 8) * zoom);
     }
 
     void plain(const QImage& image) {
@@ -68,7 +72,7 @@ public:
 
     int bottom() const { return y_ + rowHeight_ + kPad; }
 
-private:
+  private:
     QPainter& p_;
     int x_ = kPad;
     int y_ = -kPad;
@@ -79,7 +83,8 @@ private:
 
 QImage drawContactSheet(const fs::path& assets) {
     const char* faces[] = {"FaceNoWay.gif", "FaceTry.gif", "FaceGotIt.gif"};
-    const char* endings[] = {"FinLarge.gif", "FaceGotIt.gif", "FinSmall.gif", "FaceNoWay.gif", "FaceTry.gif"};
+    const char* endings[] = {"FinLarge.gif", "FaceGotIt.gif", "FinSmall.gif", "FaceNoWay.gif",
+                             "FaceTry.gif"};
 
     QImage sheet(1720, 1400, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
@@ -88,6 +93,8 @@ QImage drawContactSheet(const fs::path& assets) {
 
     s.heading("Beside the meter, 41 x 41: FaceNoWay, FaceTry, FaceGotIt");
     for (const char* f : faces) s.show(decoded(assets / f, false), 41, 41);
+    s.heading("The same, enlarged three times");
+    for (const char* f : faces) s.show(decoded(assets / f, false), 41, 41, 3);
     s.heading("Hero, 73 x 75");
     for (const char* f : faces) s.show(decoded(assets / f, false), 73, 75);
     s.heading("Ending pictures Fin(0)..Fin(4), 103 x 103");
@@ -103,7 +110,8 @@ QImage drawContactSheet(const fs::path& assets) {
     for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) s.plain(frame);
 
     s.heading("Stored sizes");
-    for (const char* f : {"FaceNoWay.gif", "FaceTry.gif", "FaceGotIt.gif", "FinSmall.gif", "FinLarge.gif"}) {
+    for (const char* f :
+         {"FaceNoWay.gif", "FaceTry.gif", "FaceGotIt.gif", "FinSmall.gif", "FinLarge.gif"}) {
         s.plain(decoded(assets / f, false));
     }
     p.end();

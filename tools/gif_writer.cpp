@@ -22,7 +22,8 @@ using ColorMap = std::unique_ptr<ColorMapObject, MapDeleter>;
 
 ColorMap makeMap(const Palette& palette) {
     ColorMap map(GifMakeMapObject(static_cast<int>(palette.size()), nullptr));
-    if (!map) throw std::runtime_error("palette size must be a power of two up to 256");
+    if (!map)
+        throw std::runtime_error("palette size must be a power of two up to 256");
     for (std::size_t i = 0; i < palette.size(); ++i) {
         map->Colors[i] = {palette[i].r, palette[i].g, palette[i].b};
     }
@@ -41,14 +42,16 @@ std::vector<std::uint8_t> encodeGif(const GifSpec& spec) {
     std::vector<std::uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, writeBytes, &error);
-    if (!gif) throw std::runtime_error(std::string("EGifOpen: ") + GifErrorString(error));
+    if (!gif)
+        throw std::runtime_error(std::string("EGifOpen: ") + GifErrorString(error));
     auto close = [](GifFileType* g) { EGifCloseFile(g, nullptr); };
     std::unique_ptr<GifFileType, decltype(close)> owner(gif, close);
 
     EGifSetGifVersion(gif, true);
     ColorMap global = makeMap(spec.globalPalette);
     check(EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global.get()), gif, "screen");
-    if (!spec.comment.empty()) check(EGifPutComment(gif, spec.comment.c_str()), gif, "comment");
+    if (!spec.comment.empty())
+        check(EGifPutComment(gif, spec.comment.c_str()), gif, "comment");
     if (spec.loopForever) {
         static const char kApp[] = "NETSCAPE2.0";
         // Sub-block 1 carries the repeat count; 0 repeats without end.
@@ -72,7 +75,8 @@ std::vector<std::uint8_t> encodeGif(const GifSpec& spec) {
         check(EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced, local.get()),
               gif, "frame");
         auto row = [&](int y) {
-            return const_cast<GifPixelType*>(frame.indices.data() + static_cast<std::size_t>(y) * spec.width);
+            return const_cast<GifPixelType*>(frame.indices.data() +
+                                             static_cast<std::size_t>(y) * spec.width);
         };
         constexpr int start[] = {0, 4, 2, 1};
         constexpr int step[] = {8, 8, 4, 2};

@@ -9,8 +9,9 @@ namespace {
 
 constexpr int kSide = 32;
 constexpr int kColours = 16;
-constexpr std::uint32_t kColourBytes = kSide * kSide / 2;  // 4 bits a pixel, rows already 4-byte aligned
-constexpr std::uint32_t kMaskBytes = kSide * 4;            // 32 bits a row
+constexpr std::uint32_t kColourBytes =
+    kSide * kSide / 2;                           // 4 bits a pixel, rows already 4-byte aligned
+constexpr std::uint32_t kMaskBytes = kSide * 4;  // 32 bits a row
 constexpr std::uint32_t kHeaderBytes = 40;
 constexpr std::uint32_t kImageBytes = kHeaderBytes + kColours * 4 + kColourBytes + kMaskBytes;
 constexpr std::uint32_t kImageOffset = 6 + 16;
@@ -22,7 +23,8 @@ void put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
 }  // namespace
 
 std::vector<std::uint8_t> encodeIcon16(const QImage& image) {
-    if (image.width() != kSide || image.height() != kSide) throw std::runtime_error("icon must be 32 x 32");
+    if (image.width() != kSide || image.height() != kSide)
+        throw std::runtime_error("icon must be 32 x 32");
     // Index 0 is black, which a masked pixel carries so that the mask alone decides what shows.
     Palette palette{{0, 0, 0}};
     for (const Rgb& c : choosePalette({&image, 1}, kColours - 1)) palette.push_back(c);
@@ -68,12 +70,14 @@ std::vector<std::uint8_t> encodeIcon16(const QImage& image) {
         for (int byte = 0; byte < 4; ++byte) {
             std::uint8_t bits = 0;
             for (int bit = 0; bit < 8; ++bit) {
-                if (isGround(argb.pixel(byte * 8 + bit, y))) bits |= static_cast<std::uint8_t>(0x80 >> bit);
+                if (isGround(argb.pixel(byte * 8 + bit, y)))
+                    bits |= static_cast<std::uint8_t>(0x80 >> bit);
             }
             out.push_back(bits);
         }
     }
-    if (out.size() != kImageOffset + kImageBytes) throw std::runtime_error("icon layout is off");
+    if (out.size() != kImageOffset + kImageBytes)
+        throw std::runtime_error("icon layout is off");
     return out;
 }
 

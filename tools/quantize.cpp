@@ -19,11 +19,12 @@ struct Box {
         int best = 0;
         spread = -1;
         for (int axis = 0; axis < 3; ++axis) {
-            auto [lo, hi] = std::minmax_element(colours.begin(), colours.end(), [&](auto& a, auto& b) {
-                return a.c[axis] < b.c[axis];
-            });
+            auto [lo, hi] =
+                std::minmax_element(colours.begin(), colours.end(),
+                                    [&](auto& a, auto& b) { return a.c[axis] < b.c[axis]; });
             int s = hi->c[axis] - lo->c[axis];
-            if (s > spread) spread = s, best = axis;
+            if (s > spread)
+                spread = s, best = axis;
         }
         return best;
     }
@@ -48,7 +49,8 @@ Palette choosePalette(std::span<const QImage> images, int maxColours) {
         for (int y = 0; y < argb.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
             for (int x = 0; x < argb.width(); ++x) {
-                if (!isGround(row[x])) ++histogram[row[x] & 0xFFFFFF];
+                if (!isGround(row[x]))
+                    ++histogram[row[x] & 0xFFFFFF];
             }
         }
     }
@@ -56,7 +58,8 @@ Palette choosePalette(std::span<const QImage> images, int maxColours) {
     for (auto [rgb, count] : histogram) {
         boxes[0].colours.push_back({{qRed(rgb), qGreen(rgb), qBlue(rgb)}, count});
     }
-    if (boxes[0].colours.empty()) return {};
+    if (boxes[0].colours.empty())
+        return {};
 
     // Split the box with the widest spread at its weighted median until the maxColours are used.
     while (static_cast<int>(boxes.size()) < maxColours) {
@@ -64,9 +67,11 @@ Palette choosePalette(std::span<const QImage> images, int maxColours) {
         for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
             int spread = 0;
             int a = boxes[i].widestAxis(spread);
-            if (boxes[i].colours.size() > 1 && spread > bestSpread) bestBox = i, bestSpread = spread, axis = a;
+            if (boxes[i].colours.size() > 1 && spread > bestSpread)
+                bestBox = i, bestSpread = spread, axis = a;
         }
-        if (bestBox < 0) break;
+        if (bestBox < 0)
+            break;
         auto& cs = boxes[bestBox].colours;
         std::sort(cs.begin(), cs.end(), [&](auto& a, auto& b) { return a.c[axis] < b.c[axis]; });
         long long total = 0, seen = 0;
@@ -86,13 +91,15 @@ Palette withGround(const Palette& figure, int transparentIndex) {
     Palette palette(256, Rgb{0, 0, 0});
     std::size_t next = 0;
     for (int i = 0; i < 256 && next < figure.size(); ++i) {
-        if (i != transparentIndex) palette[static_cast<std::size_t>(i)] = figure[next++];
+        if (i != transparentIndex)
+            palette[static_cast<std::size_t>(i)] = figure[next++];
     }
     palette[static_cast<std::size_t>(transparentIndex)] = {255, 255, 255};
     return palette;
 }
 
-std::vector<std::uint8_t> mapToPalette(const QImage& image, const Palette& palette, int transparentIndex) {
+std::vector<std::uint8_t> mapToPalette(const QImage& image, const Palette& palette,
+                                       int transparentIndex) {
     QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(argb.width()) * argb.height());
@@ -109,12 +116,14 @@ std::vector<std::uint8_t> mapToPalette(const QImage& image, const Palette& palet
             if (fresh) {
                 long best = -1;
                 for (std::size_t i = 0; i < palette.size(); ++i) {
-                    if (static_cast<int>(i) == transparentIndex) continue;
+                    if (static_cast<int>(i) == transparentIndex)
+                        continue;
                     long dr = palette[i].r - qRed(rgb), dg = palette[i].g - qGreen(rgb),
                          db = palette[i].b - qBlue(rgb);
                     // Weighted towards green, to which the eye is most sensitive.
                     long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-                    if (best < 0 || d < best) best = d, it->second = static_cast<std::uint8_t>(i);
+                    if (best < 0 || d < best)
+                        best = d, it->second = static_cast<std::uint8_t>(i);
                 }
             }
             out.push_back(it->second);
