@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,23 +46,18 @@ DecodeResult giflibFailure(const Reader& reader, const char* what, int code) {
     return DecodeResult::failure(std::string(what) + ": " + (why ? why : "unknown error"));
 }
 
-// Reads the frame's rows in file order into their places in a frame-sized index buffer.
-bool readRows(GifFileType* gif, int width, int height, std::vector<GifPixelType>& indices) {
-    auto row = [&](int y) { return indices.data() + static_cast<std::size_t>(y) * width; };
-    if (!gif->Image.Interlace) {
-        for (int y = 0; y < height; ++y) {
-            if (DGifGetLine(gif, row(y), width) == GIF_ERROR)
-                return false;
-        }
-        return true;
-    }
-    // Interlaced frames arrive in four passes: every 8th row from 0, every 8th from 4,
-    // every 4th from 2, then every 2nd from 1.
-    constexpr int start[] = {0, 4, 2, 1};
-    constexpr int step[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass) {
-        for (int y = start[pass]; y < height; y += step[pass]) {
-            if (DGifGetLine(gif, row(y), width) == GIF_ERROR)
+// Calls `row(y)` for each row of a frame of `height` rows in the order the file stores them.
+// Interlaced frames arrive in four passes: every 8th row from 0, every 8th from 4, every 4th
+// from 2, then every 2nd from 1.
+template <class RowFn>
+bool forEachStoredRow(int height, bool interlaced, RowFn&& row) {
+    constexpr int kStart[] = {0, 4, 2, 1};
+    constexpr int kStep[] = {8, 8, 4, 2};
+    const int passes = interlaced ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int step = interlaced ? kStep[pass] : 1;
+        for (int y = interlaced ? kStart[pass] : 0; y < height; y += step) {
+            if (!row(y))
                 return false;
         }
     }
@@ -85,9 +81,14 @@ DecodeResult decodeFirstFrame(GifFileType* gif, const Reader& reader, int transp
         return DecodeResult::failure("transparent index beyond the palette");
     }
 
-    std::vector<GifPixelType> indices(static_cast<std::size_t>(frame.Width) * frame.Height);
-    if (!readRows(gif, frame.Width, frame.Height, indices)) {
-        return giflibFailure(reader, "bad pixel data", gif->Error);
+    // Each palette entry as the pixel it becomes, so that a row maps with one look-up a pixel.
+    const int colours = palette->ColorCount;
+    std::array<std::uint32_t, 256> pixelOf{};
+    for (int i = 0; i < colours && i < 256; ++i) {
+        const GifColorType& c = palette->Colors[i];
+        const std::uint32_t alpha = i == transparentIndex ? 0u : 0xFF000000u;
+        pixelOf[static_cast<std::size_t>(i)] =
+            alpha | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
     }
 
     Image image;
@@ -95,20 +96,27 @@ DecodeResult decodeFirstFrame(GifFileType* gif, const Reader& reader, int transp
     image.height = gif->SHeight;
     // What the first frame does not cover shows nothing, as if no picture were there.
     image.argb.assign(static_cast<std::size_t>(image.width) * image.height, 0);
-    for (int y = 0; y < frame.Height; ++y) {
-        const GifPixelType* src = indices.data() + static_cast<std::size_t>(y) * frame.Width;
-        std::uint32_t* dst =
+    std::vector<GifPixelType> indices(static_cast<std::size_t>(frame.Width));
+    const char* problem = nullptr;
+    const bool read = forEachStoredRow(frame.Height, frame.Interlace, [&](int y) {
+        if (DGifGetLine(gif, indices.data(), frame.Width) == GIF_ERROR)
+            return false;
+        std::uint32_t* out =
             image.argb.data() + static_cast<std::size_t>(frame.Top + y) * image.width + frame.Left;
         for (int x = 0; x < frame.Width; ++x) {
-            int index = src[x];
-            if (index >= palette->ColorCount) {
-                return DecodeResult::failure("pixel index beyond the palette");
+            const GifPixelType index = indices[static_cast<std::size_t>(x)];
+            if (index >= colours) {
+                problem = "pixel index beyond the palette";
+                return false;
             }
-            const GifColorType& c = palette->Colors[index];
-            std::uint32_t alpha = index == transparentIndex ? 0u : 0xFF000000u;
-            dst[x] = alpha | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+            out[x] = pixelOf[index];
         }
-    }
+        return true;
+    });
+    if (problem)
+        return DecodeResult::failure(problem);
+    if (!read)
+        return giflibFailure(reader, "bad pixel data", gif->Error);
     return {std::move(image), {}};
 }
 

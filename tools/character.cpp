@@ -1,7 +1,6 @@
 #include "tools/character.h"
 
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include <cmath>
 #include <numbers>
@@ -39,16 +38,17 @@ QPainterPath blob(std::initializer_list<QPointF> points) {
 void drawGlobe(QPainter& p) {
     QPainterPath head;
     head.addEllipse(QPointF(0, 0), 1, 1);
-    QRadialGradient sea(QPointF(-0.35, -0.4), 1.5);
-    sea.setColorAt(0, colours::seaLight);
-    sea.setColorAt(1, colours::sea);
+    // Flat tones rather than a gradient: they stay crisp when squeezed, and long runs of one
+    // colour keep the stored picture quick to decode at every load.
     p.setPen(Qt::NoPen);
-    p.setBrush(sea);
+    p.setBrush(colours::sea);
     p.drawPath(head);
-
-    // Lands keep to the rim so that the face in the middle stays clear.
     p.save();
     p.setClipPath(head);
+    p.setBrush(colours::seaLight);
+    p.drawEllipse(QPointF(-0.16, -0.2), 0.86, 0.84);
+
+    // Lands keep to the rim so that the face in the middle stays clear.
     p.setBrush(colours::land);
     p.drawPath(blob(
         {{-1.1, -0.75}, {-0.55, -0.95}, {-0.3, -0.7}, {-0.62, -0.42}, {-0.7, -0.05}, {-1.1, 0.1}}));

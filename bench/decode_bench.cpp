@@ -1,0 +1,61 @@
+// What a load of the form costs in pictures: every one of the 13 image controls decodes its
+// own copy, so a reload decodes FaceGotIt five times, FaceNoWay and FaceTry three times each.
+#include <benchmark/benchmark.h>
+
+#include "assets/embedded.h"
+#include "scene/gif_decoder.h"
+#include "scene/icon_decoder.h"
+#include "scene/layout.h"
+
+namespace {
+
+using velquo::assets::Art;
+
+// The pictures of the 13 image controls, in layout order: Fin(4)..Fin(0), Kya(6)..Kya(0), Hero.
+constexpr Art kImagesOfALoad[] = {
+    Art::FaceTry,   Art::FaceNoWay, Art::FinSmall,  Art::FaceGotIt, Art::FinLarge,
+    Art::FaceGotIt, Art::FaceTry,   Art::FaceGotIt, Art::FaceNoWay, Art::FaceGotIt,
+    Art::FaceTry,   Art::FaceNoWay, Art::FaceGotIt,
+};
+
+void BM_DecodeTheThirteenImagesOfALoad(benchmark::State& state) {
+    for (auto _ : state) {
+        for (Art art : kImagesOfALoad) {
+            auto r = velquo::scene::decodeGif(velquo::assets::gif(art));
+            benchmark::DoNotOptimize(r.image.argb.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::size(kImagesOfALoad));
+}
+BENCHMARK(BM_DecodeTheThirteenImagesOfALoad)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeOnePicture(benchmark::State& state) {
+    const Art art = velquo::assets::kAllArt[state.range(0)];
+    state.SetLabel(velquo::assets::artName(art));
+    const auto bytes = velquo::assets::gif(art);
+    for (auto _ : state) {
+        auto r = velquo::scene::decodeGif(bytes);
+        benchmark::DoNotOptimize(r.image.argb.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodeOnePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeTheWindowIcon(benchmark::State& state) {
+    for (auto _ : state) {
+        auto r = velquo::scene::decodeIcon(velquo::assets::windowIcon());
+        benchmark::DoNotOptimize(r.image.argb.data());
+    }
+}
+BENCHMARK(BM_DecodeTheWindowIcon);
+
+// The whole scene build of a load, pictures and icon included.
+void BM_BuildForm(benchmark::State& state) {
+    for (auto _ : state) {
+        auto form = velquo::scene::buildForm();
+        benchmark::DoNotOptimize(form.get());
+    }
+}
+BENCHMARK(BM_BuildForm)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
