@@ -1,0 +1,94 @@
+#include "shell/event_pump.h"
+
+#include <algorithm>
+
+namespace velquo::shell {
+
+EventPump::EventPump(runtime::Runtime& runtime) : runtime_(runtime) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    // The clock reads whole milliseconds, so a timeout can come just before the tick is due.
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (!deliverDueTick())
+            arm();
+    });
+}
+
+EventPump::~EventPump() {
+    delete window_.data();
+}
+
+void EventPump::start() {
+    runtime_.show();
+    afterEvent();
+}
+
+bool EventPump::deliverDueTick() {
+    if (!runtime_.deliverNextTick())
+        return false;
+    afterEvent();
+    return true;
+}
+
+void EventPump::click(scene::Control& button) {
+    runtime_.click(button);
+    afterEvent();
+}
+
+void EventPump::close() {
+    runtime_.requestClose();
+    afterEvent();
+}
+
+void EventPump::afterEvent() {
+    if (runtime_.finished()) {
+        timer_.stop();
+        retireWindow();
+        emit finished();
+        return;
+    }
+    if (!window_ || runtime_.loadCount() != shownLoad_) {
+        openWindow();
+    } else {
+        window_->syncButtons();
+        SceneSnapshot now(runtime_.form());
+        const QRegion changed = SceneSnapshot::changedRegion(shown_, now);
+        shown_ = std::move(now);
+        // Painted here and now, not queued: the next tick may be due in 10 ms.
+        if (!changed.isEmpty())
+            window_->repaint(changed);
+    }
+    arm();
+}
+
+void EventPump::openWindow() {
+    retireWindow();
+    shownLoad_ = runtime_.loadCount();
+    window_ = new GameWindow(runtime_.form(),
+                             {[this](scene::Control& b) { click(b); }, [this] { close(); }});
+    shown_ = SceneSnapshot(runtime_.form());
+    window_->open(frame_);
+}
+
+void EventPump::retireWindow() {
+    if (!window_)
+        return;
+    if (window_->isVisible())
+        frame_ = window_->frameMargins();
+    // Its form is gone or going; the click or close that got us here may still be running
+    // inside one of its widgets, so it is deleted once control is back in the event loop.
+    window_->detach();
+    window_->deleteLater();
+    window_ = nullptr;
+}
+
+void EventPump::arm() {
+    const auto due = runtime_.nextDueMs();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(static_cast<int>(std::max<std::int64_t>(0, *due - runtime_.nowMs())));
+}
+
+}  // namespace velquo::shell

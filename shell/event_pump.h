@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+
+#include "runtime/runtime.h"
+#include "shell/game_window.h"
+#include "shell/scene_snapshot.h"
+
+namespace velquo::shell {
+
+// Runs the runtime on Qt's event loop. One precise timer is set for the moment the next tick
+// is due; each timeout delivers one due tick. After every delivered tick or click the buttons
+// are synced from the scene and what changed is repainted at once, so the window shows the
+// state each handler leaves behind, never one from inside a handler, before the next event.
+// Every load opens a new window; the window goes with the unload.
+class EventPump final : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit EventPump(runtime::Runtime& runtime);
+    ~EventPump() override;
+
+    // Shows the form and opens its window.
+    void start();
+
+    // The window of the loaded form, or null between an unload and the next load.
+    GameWindow* window() const { return window_; }
+
+    // Delivers the earliest tick if it is due by the runtime's clock and shows its effect.
+    // The timer calls this; a test on a manual clock calls it after moving the clock.
+    bool deliverDueTick();
+
+  signals:
+    // No form is loaded any more: the program ends.
+    void finished();
+
+  private:
+    void click(scene::Control& button);
+    void close();
+    void afterEvent();
+    void openWindow();
+    void retireWindow();
+    void arm();
+
+    runtime::Runtime& runtime_;
+    QTimer timer_;
+    QPointer<GameWindow> window_;
+    std::uint64_t shownLoad_ = 0;
+    SceneSnapshot shown_;
+    // The desktop's frame around the last window, to centre the next one by its outer size.
+    QMargins frame_;
+};
+
+}  // namespace velquo::shell

@@ -1,0 +1,42 @@
+#include "shell/fonts.h"
+
+#include <QFontMetricsF>
+#include <QStringList>
+#include <cmath>
+
+#include "scene/layout.h"
+
+namespace velquo::shell {
+
+void registerFontSubstitutes() {
+    // A proportional Japanese Gothic, made to the same widths as the face the layout names.
+    const QStringList gothic{"IPAPGothic", "IPA Pゴシック", "IPAGothic", "Noto Sans CJK JP"};
+    QFont::insertSubstitutions(QString::fromUtf8(scene::kGothicFace), gothic);
+    // The comments want a heavy display face; failing that, the Gothic still draws them.
+    QFont::insertSubstitutions(QString::fromUtf8(scene::kPopFace),
+                               QStringList{"M PLUS 1 Black"} + gothic);
+}
+
+QFont toQFont(const scene::Font& font) {
+    QFont f;
+    f.setFamilies({QString::fromStdString(font.face)});
+    f.setPixelSize(static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
+    f.setWeight(font.weight >= scene::kWeightBold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+qreal linePitch(const QFont& font) {
+    return font.pixelSize();
+}
+
+scene::TextMeasure autoSizeMeasure() {
+    return [](const std::string& text, const scene::Font& font) {
+        const QFontMetricsF metrics(toQFont(font));
+        const qreal width = std::ceil(metrics.horizontalAdvance(QString::fromStdString(text)));
+        const qreal height = std::ceil(metrics.height());
+        return std::pair{static_cast<float>(width * scene::kTwipsPerPixel),
+                         static_cast<float>(height * scene::kTwipsPerPixel)};
+    };
+}
+
+}  // namespace velquo::shell

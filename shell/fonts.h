@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFont>
+
+#include "scene/font.h"
+#include "scene/form.h"
+
+namespace velquo::shell {
+
+// Tells Qt which installed faces stand in for the two faces the layout names, which are
+// rarely installed outside Windows. Call once, before the first form is built.
+void registerFontSubstitutes();
+
+// The layout's font in logical pixels: points x 96 / 72, so the ems are the whole 15, 16,
+// 21, 32, 37 and 40 pixels the layout was designed with.
+QFont toQFont(const scene::Font& font);
+
+// Wrapped captions are set solid, one em per line, as the layout's Gothic face sets them:
+// the full-width padding of the speed words counts lines of this pitch.
+qreal linePitch(const QFont& font);
+
+// Measures a caption on one line for AutoSize labels: its advance and the font's full line
+// height, each rounded up to whole pixels and given in twips.
+scene::TextMeasure autoSizeMeasure();
+
+}  // namespace velquo::shell

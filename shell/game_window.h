@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMargins>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "scene/form.h"
+#include "shell/scene_button.h"
+#include "shell/scene_painter.h"
+
+namespace velquo::shell {
+
+// The form's one top-level window for one load: the painted scene with the buttons on it.
+// A new one opens at every load; it never outlives its form.
+class GameWindow final : public QWidget {
+  public:
+    struct Handlers {
+        std::function<void(scene::Control& button)> click;  // a completed press
+        std::function<void()> close;                        // the user closed the window
+    };
+
+    GameWindow(scene::Form& form, Handlers handlers);
+
+    // Shows the window in its normal state at the form's client size, its outer frame
+    // (`frame` around the client area) centred on the screen, with the focus on the first
+    // button in focus order that can take it.
+    void open(const QMargins& frame);
+
+    // Copies the buttons' state from the scene and keeps the focus on a button that can
+    // hold it.
+    void syncButtons();
+
+    // The client height in twips; 0 while minimised, when the client area has no height.
+    float scaleHeight() const;
+
+    // The form is being unloaded: the window paints and delivers nothing more.
+    void detach();
+
+    // The frame the desktop put around the client area, once the window is shown.
+    QMargins frameMargins() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void moveFocusOffLostButton();
+
+    scene::Form* form_;
+    Handlers handlers_;
+    ScenePainter painter_;
+    std::vector<SceneButton*> focusOrder_;  // TabIndex order
+};
+
+}  // namespace velquo::shell

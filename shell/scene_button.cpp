@@ -1,0 +1,63 @@
+#include "shell/scene_button.h"
+
+#include <QKeyEvent>
+
+#include "shell/colours.h"
+#include "shell/fonts.h"
+#include "shell/pixels.h"
+
+namespace velquo::shell {
+
+SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent)
+    : QPushButton(parent), control_(control), standard_(standard) {
+    setFont(toQFont(control.font));
+    setFocusPolicy(Qt::StrongFocus);
+    // No button is the window's default button, so a button never grows the default frame.
+    setAutoDefault(false);
+    setPalette(standard_);
+    face_ = scene::sys::ButtonFace;
+    setVisible(false);
+    syncGains();
+    syncLosses();
+}
+
+void SceneButton::syncGains() {
+    const QRect box = pixelBox(control_);
+    if (geometry() != box)
+        setGeometry(box);
+    const QString caption = QString::fromStdString(control_.caption);
+    if (text() != caption) {
+        setText(caption);
+        setAccessibleName(caption);
+    }
+    // A graphical button shows its BackColor on the face; a standard one keeps the
+    // standard face whatever it stores.
+    const scene::Colour face = control_.style == 1 ? control_.backColor : scene::sys::ButtonFace;
+    if (face != face_) {
+        QPalette p = standard_;
+        p.setColor(QPalette::Button, toQColor(face, standard_));
+        setPalette(p);
+        face_ = face;
+    }
+    if (control_.enabled && !isEnabled())
+        setEnabled(true);
+    if (control_.visible && isHidden())
+        show();
+}
+
+void SceneButton::syncLosses() {
+    if (!control_.visible && !isHidden())
+        hide();
+    if (!control_.enabled && isEnabled())
+        setEnabled(false);
+}
+
+void SceneButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+}  // namespace velquo::shell

@@ -1,0 +1,194 @@
+#include "shell/scene_painter.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "shell/colours.h"
+#include "shell/fonts.h"
+#include "shell/pixels.h"
+#include "shell/scene_image.h"
+#include "shell/text_layout.h"
+
+namespace velquo::shell {
+
+using scene::Control;
+using scene::Kind;
+
+namespace {
+
+// The ring of a border `width` pixels wide centred on the edge of `box`, as four bars.
+void fillRectBorder(QPainter& p, const QRect& box, int width, const QColor& colour) {
+    const int out = (width - 1) / 2;
+    const QRect r = box.adjusted(-out, -out, out, out);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+    p.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), colour);
+    p.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
+               colour);
+}
+
+}  // namespace
+
+ScenePainter::ScenePainter(QPalette system) : system_(std::move(system)) {}
+
+QColor ScenePainter::colour(scene::Colour c) const {
+    return toQColor(c, system_);
+}
+
+void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty) {
+    p.save();
+    p.setClipRegion(dirty);
+    const QColor back = colour(form.backColor);
+    for (const QRect& r : dirty) p.fillRect(r, back);
+
+    const auto controls = form.controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        const Control& c = *it;
+        if (!c.visible || !dirty.intersects(drawnBounds(c)))
+            continue;
+        switch (c.kind) {
+            case Kind::Shape:
+                paintShape(p, c);
+                break;
+            case Kind::Label:
+                paintLabel(p, c);
+                break;
+            case Kind::Image:
+                paintImage(p, c);
+                break;
+            case Kind::CommandButton:
+            case Kind::TextBox:
+            case Kind::Timer:
+                break;
+        }
+    }
+    p.restore();
+}
+
+void ScenePainter::paintShape(QPainter& p, const Control& c) const {
+    const QRect box = pixelBox(c);
+    if (c.shape == scene::ShapeKind::Rectangle) {
+        if (c.backStyle == 1)
+            p.fillRect(box, colour(c.backColor));
+        if (c.fillStyle == 0)
+            p.fillRect(box, colour(c.fillColor));
+        if (c.borderWidth > 0)
+            fillRectBorder(p, box, c.borderWidth, colour(c.borderColor));
+        return;
+    }
+
+    // The largest circle that fits the box, centred in it; the box's corners stay untouched.
+    const int d = std::min(box.width(), box.height());
+    const QRectF disc(box.left() + (box.width() - d) / 2.0, box.top() + (box.height() - d) / 2.0, d,
+                      d);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (const auto& [filled, fill] :
+         {std::pair{c.backStyle == 1, c.backColor}, std::pair{c.fillStyle == 0, c.fillColor}}) {
+        if (!filled)
+            continue;
+        p.setBrush(colour(fill));
+        p.drawEllipse(disc);
+    }
+    if (c.borderWidth > 0) {
+        const int out = (c.borderWidth - 1) / 2;
+        const qreal inset = c.borderWidth / 2.0 - out;
+        p.setPen(QPen(colour(c.borderColor), c.borderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
+    }
+    p.restore();
+}
+
+void ScenePainter::paintLabel(QPainter& p, const Control& c) {
+    const QRect box = pixelBox(c);
+    if (c.backStyle == 1)
+        p.fillRect(box, colour(c.backColor));
+    QRect area = box;
+    if (c.borderStyle == 1) {
+        fillRectBorder(p, box, 1, colour(scene::sys::WindowText));
+        area = box.adjusted(1, 1, -1, -1);
+    }
+    if (c.caption.empty() || area.isEmpty())
+        return;
+
+    const TextBlock& block = textBlock(c, area.width());
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    p.setFont(block.font);
+    p.setPen(colour(c.foreColor));
+    qreal top = area.top();
+    for (const TextLineCache& line : block.lines) {
+        if (top >= area.top() + area.height())
+            break;
+        qreal x = area.left();
+        if (c.alignment == 2)
+            x += std::round((area.width() - line.width) / 2);
+        if (c.alignment == 1)
+            x += std::round(area.width() - line.width);
+        p.drawStaticText(QPointF(x, top), line.text);
+        top += block.pitch;
+    }
+    p.restore();
+}
+
+const ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth) {
+    // An AutoSize caption is one line, whatever the box; the others wrap to the text area.
+    const int wrapWidth = c.autoSize ? -1 : areaWidth;
+    const TextKey key{c.caption, c.font.face, c.font.points, c.font.weight, wrapWidth};
+    auto it = texts_.find(key);
+    if (it != texts_.end())
+        return it->second;
+
+    TextBlock block;
+    block.font = toQFont(c.font);
+    block.pitch = linePitch(block.font);
+    const QFontMetricsF metrics(block.font);
+    const QString caption = QString::fromStdString(c.caption);
+    std::vector<TextLine> lines =
+        c.autoSize ? std::vector<TextLine>{{caption, metrics.horizontalAdvance(caption)}}
+                   : wrapCaption(caption, metrics, wrapWidth);
+    for (TextLine& l : lines) {
+        QStaticText text(l.text);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), block.font);
+        block.lines.push_back({std::move(text), l.width});
+    }
+    return texts_.emplace(key, std::move(block)).first->second;
+}
+
+void ScenePainter::paintImage(QPainter& p, const Control& c) {
+    if (!c.picture || c.picture->image().empty())
+        return;
+    const QRect box = pixelBox(c);
+    if (box.isEmpty())
+        return;
+    assert(c.stretch && "every image stretches its picture to its box");
+    const qreal dpr = p.device()->devicePixelRatio();
+    const QSize device(static_cast<int>(std::lround(box.width() * dpr)),
+                       static_cast<int>(std::lround(box.height() * dpr)));
+    p.drawImage(box.topLeft(), scaled(c.picture, device, dpr));
+}
+
+const QImage& ScenePainter::scaled(const scene::PictureRef& picture, QSize deviceSize, qreal dpr) {
+    const PictureKey key{picture->handle(), deviceSize.width(), deviceSize.height()};
+    auto it = pictures_.find(key);
+    if (it != pictures_.end() && it->second.source.lock() == picture)
+        return it->second.image;
+
+    // A miss is rare (a new load or a new size): drop what belongs to pictures now gone.
+    std::erase_if(pictures_, [](const auto& entry) { return entry.second.source.expired(); });
+    QImage image = toQImage(picture->image())
+                       .scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    return pictures_.insert_or_assign(key, ScaledPicture{picture, std::move(image)})
+        .first->second.image;
+}
+
+}  // namespace velquo::shell

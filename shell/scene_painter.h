@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QRegion>
+#include <QStaticText>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "scene/form.h"
+
+namespace velquo::shell {
+
+// Paints the lower layer of the form: its BackColor, then the visible labels, images and
+// shapes from the last stored to the first, so the first stored lies on top. Buttons are
+// real widgets and paint themselves above this layer. Needs no window: it paints into any
+// QPainter, a window's or a QImage's, in logical pixels of 15 twips.
+class ScenePainter {
+  public:
+    // `system` supplies the system colours (window text, button face, button text).
+    explicit ScenePainter(QPalette system);
+
+    // Paints `dirty` completely and nothing outside it.
+    void paint(QPainter& painter, const scene::Form& form, const QRegion& dirty);
+
+  private:
+    struct TextLineCache {
+        QStaticText text;
+        qreal width = 0;
+    };
+    struct TextBlock {
+        QFont font;
+        qreal pitch = 0;
+        std::vector<TextLineCache> lines;
+    };
+    // Each picture scaled to each box once, at the device's pixel density.
+    struct ScaledPicture {
+        std::weak_ptr<const scene::Picture> source;
+        QImage image;
+    };
+    using TextKey = std::tuple<std::string, std::string, float, int, int>;
+    using PictureKey = std::tuple<std::int32_t, int, int>;
+
+    void paintShape(QPainter& p, const scene::Control& c) const;
+    void paintLabel(QPainter& p, const scene::Control& c);
+    void paintImage(QPainter& p, const scene::Control& c);
+    const TextBlock& textBlock(const scene::Control& c, int areaWidth);
+    const QImage& scaled(const scene::PictureRef& picture, QSize deviceSize, qreal dpr);
+    QColor colour(scene::Colour c) const;
+
+    QPalette system_;
+    std::map<TextKey, TextBlock> texts_;
+    std::map<PictureKey, ScaledPicture> pictures_;
+};
+
+}  // namespace velquo::shell

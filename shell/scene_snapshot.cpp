@@ -1,0 +1,36 @@
+#include "shell/scene_snapshot.h"
+
+#include <cassert>
+
+#include "shell/pixels.h"
+
+namespace velquo::shell {
+
+SceneSnapshot::SceneSnapshot(const scene::Form& form) {
+    for (const scene::Control& c : form.controls()) {
+        if (!c.isDrawn())
+            continue;
+        drawn_.push_back({drawnBounds(c), c.visible, c.enabled, c.caption, c.font, c.backColor,
+                          c.foreColor, c.fillColor, c.borderColor, c.backStyle, c.borderStyle,
+                          c.alignment, c.fillStyle, c.borderWidth, c.style, c.shape,
+                          c.picture ? c.picture->handle() : 0});
+    }
+}
+
+QRegion SceneSnapshot::changedRegion(const SceneSnapshot& before, const SceneSnapshot& after) {
+    assert(before.drawn_.size() == after.drawn_.size() && "both snapshots are of one load");
+    QRegion region;
+    for (std::size_t i = 0; i < after.drawn_.size(); ++i) {
+        const Drawn& was = before.drawn_[i];
+        const Drawn& is = after.drawn_[i];
+        if (was == is || (!was.visible && !is.visible))
+            continue;
+        if (was.visible)
+            region += was.bounds;
+        if (is.visible)
+            region += is.bounds;
+    }
+    return region;
+}
+
+}  // namespace velquo::shell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/form.h"
+
+namespace velquo::shell {
+
+// What the window shows of each drawn control at one moment of a load. Taken after every
+// delivered event, so the shell repaints only the controls a handler changed.
+class SceneSnapshot {
+  public:
+    SceneSnapshot() = default;
+    explicit SceneSnapshot(const scene::Form& form);
+
+    // The area whose picture differs between two snapshots of the same load: for every
+    // control whose drawn properties differ, where it was drawn before and where it is drawn
+    // now. A control that moves thus leaves no trace, and a write of the same value costs no
+    // repaint.
+    static QRegion changedRegion(const SceneSnapshot& before, const SceneSnapshot& after);
+
+  private:
+    struct Drawn {
+        QRect bounds;
+        bool visible = false;
+        bool enabled = false;
+        std::string caption;
+        scene::Font font;
+        scene::Colour backColor = 0, foreColor = 0, fillColor = 0, borderColor = 0;
+        int backStyle = 0, borderStyle = 0, alignment = 0, fillStyle = 0, borderWidth = 0;
+        int style = 0;
+        scene::ShapeKind shape = scene::ShapeKind::Rectangle;
+        std::int32_t picture = 0;  // the picture's Handle; pictures are told apart by identity
+
+        bool operator==(const Drawn&) const = default;
+    };
+    std::vector<Drawn> drawn_;
+};
+
+}  // namespace velquo::shell

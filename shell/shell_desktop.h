@@ -1,0 +1,26 @@
+#pragma once
+
+#include "game/desktop.h"
+#include "shell/event_pump.h"
+
+namespace velquo::shell {
+
+// The game's view of the desktop: the current window's client height and handle, and the
+// browser request.
+class ShellDesktop final : public game::Desktop {
+  public:
+    explicit ShellDesktop(const EventPump& pump) : pump_(pump) {}
+
+    float scaleHeight() const override;
+    std::intptr_t windowHandle() const override;
+    // On Windows this is ShellExecuteA with the arguments as given; elsewhere the desktop's
+    // own way of opening an address in the default browser (xdg-open on Linux). Either
+    // returns once the request is handed over, and nothing is reported back.
+    void openAddress(std::intptr_t owner, const char* verb, const char* address,
+                     const char* parameters, const char* directory, int showCommand) override;
+
+  private:
+    const EventPump& pump_;
+};
+
+}  // namespace velquo::shell
