@@ -62,7 +62,7 @@ GifSpec gotItAnimation() {
     std::vector<QImage> plain;
     std::vector<QImage> frames;
     for (const Motion& m : beats) {
-        frames.push_back(drawFace(Expression::GotIt, m));
+        frames.push_back(drawFace(Face::GotIt, m));
         if (!m.glowing)
             plain.push_back(frames.back());
     }
@@ -101,9 +101,8 @@ int main(int argc, char** argv) {
     try {
         const fs::path root = argv[1];
         const fs::path assets = root / "assets";
-        writeFile(assets / "FaceNoWay.gif",
-                  encodeGif(still("FaceNoWay", drawFace(Expression::NoWay))));
-        writeFile(assets / "FaceTry.gif", encodeGif(still("FaceTry", drawFace(Expression::Try))));
+        writeFile(assets / "FaceNoWay.gif", encodeGif(still("FaceNoWay", drawFace(Face::NoWay))));
+        writeFile(assets / "FaceTry.gif", encodeGif(still("FaceTry", drawFace(Face::Try))));
         writeFile(assets / "FaceGotIt.gif", encodeGif(gotItAnimation()));
         writeFile(assets / "FinSmall.gif", encodeGif(still("FinSmall", drawFinSmall())));
         writeFile(assets / "FinLarge.gif", encodeGif(still("FinLarge", drawFinLarge())));

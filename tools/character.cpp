@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 
 #include "tools/palette_colours.h"
 
@@ -344,22 +343,21 @@ void drawCheer(QPainter& p) {
 constexpr double kDesignBox = 100;
 
 struct FaceLayout {
+    Expression expression;
     int width, height;
     double cx, cy, radius;  // in the design box
 };
 
-FaceLayout layoutOf(Expression e) {
-    switch (e) {
-        case Expression::NoWay:
-            return {160, 145, 50, 54, 33};
-        case Expression::Try:
-            return {105, 138, 50, 50, 33};
-        case Expression::GotIt:
-            return {105, 110, 48, 54, 34};
-        case Expression::Cheer:
+FaceLayout layoutOf(Face face) {
+    switch (face) {
+        case Face::NoWay:
+            return {Expression::NoWay, 160, 145, 50, 54, 33};
+        case Face::Try:
+            return {Expression::Try, 105, 138, 50, 50, 33};
+        case Face::GotIt:
             break;
     }
-    throw std::invalid_argument("the cheering pose has no face picture of its own");
+    return {Expression::GotIt, 105, 110, 48, 54, 34};
 }
 
 }  // namespace
@@ -387,13 +385,13 @@ void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radiu
     p.restore();
 }
 
-QImage drawFace(Expression e, const Motion& m) {
-    const FaceLayout l = layoutOf(e);
+QImage drawFace(Face face, const Motion& m) {
+    const FaceLayout l = layoutOf(face);
     QImage image(l.width, l.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.scale(l.width / kDesignBox, l.height / kDesignBox);
-    drawCharacter(p, e, l.cx, l.cy, l.radius, m);
+    drawCharacter(p, l.expression, l.cx, l.cy, l.radius, m);
     return image;
 }
 
@@ -403,8 +401,8 @@ QImage drawIconArt(int size) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // The head fills the square; the sprout pokes out at the top.
-    const double r = size * 0.4;
-    p.translate(size * 0.5, size * 0.56);
+    const double r = size * 0.36;
+    p.translate(size * 0.5, size * 0.6);
     p.scale(r, r);
     drawGlobe(p);
     drawSprout(p, false);

@@ -25,8 +25,11 @@ struct Motion {
 void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radius,
                    const Motion& m = {});
 
-// The three faces at their stored sizes, on a fully transparent ground.
-QImage drawFace(Expression e, const Motion& m = {});
+// The three stored face pictures.
+enum class Face { NoWay, Try, GotIt };
+
+// A face at its stored size, on a fully transparent ground.
+QImage drawFace(Face face, const Motion& m = {});
 
 // The window icon's art at any size: the head alone, grinning.
 QImage drawIconArt(int size);

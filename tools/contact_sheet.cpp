@@ -86,7 +86,7 @@ QImage drawContactSheet(const fs::path& assets) {
     const char* endings[] = {"FinLarge.gif", "FaceGotIt.gif", "FinSmall.gif", "FaceNoWay.gif",
                              "FaceTry.gif"};
 
-    QImage sheet(1720, 1400, QImage::Format_ARGB32);
+    QImage sheet(1720, 2400, QImage::Format_ARGB32);  // cropped to what is drawn
     sheet.fill(Qt::white);
     QPainter p(&sheet);
     Sheet s(p);

@@ -119,7 +119,7 @@ QImage drawFinSmall() {
     drawCloud(p, {83, 70}, 11, 1.5);
     drawHeart(p, {14, 18}, 8, 1.5);
     drawHeart(p, {84, 22}, 6, 1.5);
-    drawCharacter(p, Expression::Cheer, 48, 58, 19);
+    drawCharacter(p, Expression::Cheer, 48, 60, 23);
     p.end();
     return image;
 }
