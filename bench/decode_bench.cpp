@@ -1,5 +1,5 @@
-// What a load of the form costs in pictures: every one of the 13 image controls decodes its
-// own copy, so a reload decodes FaceGotIt five times, FaceNoWay and FaceTry three times each.
+// What a load of the form costs in pictures: each of the five pictures is decoded once per
+// load, and the 13 image controls get picture objects of their own over those pixels.
 #include <benchmark/benchmark.h>
 
 #include "assets/embedded.h"
@@ -11,23 +11,16 @@ namespace {
 
 using velquo::assets::Art;
 
-// The pictures of the 13 image controls, in layout order: Fin(4)..Fin(0), Kya(6)..Kya(0), Hero.
-constexpr Art kImagesOfALoad[] = {
-    Art::FaceTry,   Art::FaceNoWay, Art::FinSmall,  Art::FaceGotIt, Art::FinLarge,
-    Art::FaceGotIt, Art::FaceTry,   Art::FaceGotIt, Art::FaceNoWay, Art::FaceGotIt,
-    Art::FaceTry,   Art::FaceNoWay, Art::FaceGotIt,
-};
-
-void BM_DecodeTheThirteenImagesOfALoad(benchmark::State& state) {
+void BM_DecodeThePicturesOfALoad(benchmark::State& state) {
     for (auto _ : state) {
-        for (Art art : kImagesOfALoad) {
+        for (Art art : velquo::assets::kAllArt) {
             auto r = velquo::scene::decodeGif(velquo::assets::gif(art));
             benchmark::DoNotOptimize(r.image.argb.data());
         }
     }
-    state.SetItemsProcessed(state.iterations() * std::size(kImagesOfALoad));
+    state.SetItemsProcessed(state.iterations() * std::size(velquo::assets::kAllArt));
 }
-BENCHMARK(BM_DecodeTheThirteenImagesOfALoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeThePicturesOfALoad)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeOnePicture(benchmark::State& state) {
     const Art art = velquo::assets::kAllArt[state.range(0)];

@@ -40,25 +40,17 @@ std::optional<std::int16_t> readMeterValue(std::string_view text) {
     if (rest != text.size())
         return std::nullopt;
 
-    // from_chars ignores the locale (Qt sets the user's); a number too large for a double
-    // reports out of range instead of overflowing.
-    std::size_t from = start;
-    if (text[from] == '+')
-        ++from;  // from_chars takes a minus sign only
+    // from_chars ignores the locale (Qt sets the user's) and reports a number too large for a
+    // double instead of overflowing. It takes no plus sign and wants a digit before the point.
+    std::string number;
+    if (text[start] == '-')
+        number += '-';
+    if (text[digitsStart] == '.')
+        number += '0';
+    number.append(text.substr(digitsStart, i - digitsStart));
     double parsed = 0;
-    const char* first = text.data() + from;
-    const char* last = text.data() + i;
-    if (*first == '.' || (*first == '-' && first + 1 < last && first[1] == '.')) {
-        // from_chars wants a digit before the point; ".5" reads as "0.5".
-        std::string padded(first, last);
-        padded.insert(padded.front() == '-' ? 1 : 0, "0");
-        if (std::from_chars(padded.data(), padded.data() + padded.size(), parsed).ec !=
-            std::errc{}) {
-            return std::nullopt;
-        }
-    } else if (std::from_chars(first, last, parsed).ec != std::errc{}) {
+    if (std::from_chars(number.data(), number.data() + number.size(), parsed).ec != std::errc{})
         return std::nullopt;
-    }
     const double value = std::nearbyint(parsed);  // the default rounding: half to even
     if (!(value >= std::numeric_limits<std::int16_t>::min() &&
           value <= std::numeric_limits<std::int16_t>::max())) {

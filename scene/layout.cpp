@@ -1,5 +1,6 @@
 #include "scene/layout.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,21 @@ Font gothic(float points) {
 Font pop() {
     return Font{kPopFace, 15.75f, kWeightNormal, kCharsetJapanese};
 }
+
+// Decodes each built-in picture once per load. Every image control still gets a picture
+// object of its own; only the immutable pixels are held once between controls of one art.
+class PictureSource {
+  public:
+    PictureRef picture(Art art) {
+        auto& pixels = decoded_[static_cast<std::size_t>(art)];
+        if (!pixels)
+            pixels = std::make_shared<const Image>(decodeGif(assets::gif(art)).image);
+        return std::make_shared<const Picture>(pixels);
+    }
+
+  private:
+    std::array<std::shared_ptr<const Image>, std::size(assets::kAllArt)> decoded_;
+};
 
 class LayoutBuilder {
   public:
@@ -85,7 +101,7 @@ class LayoutBuilder {
 
     Control& image(std::string name, int index, float l, float t, float w, float h, Art art) {
         Control& c = add(Kind::Image, std::move(name), index, l, t, w, h);
-        c.picture = loadPicture(art);
+        c.picture = pictures_.picture(art);
         c.stretch = true;
         return c;
     }
@@ -118,6 +134,7 @@ class LayoutBuilder {
 
   private:
     std::vector<Control> controls_;
+    PictureSource pictures_;
 };
 
 std::vector<Control> designControls() {
@@ -280,11 +297,6 @@ std::vector<Control> designControls() {
 }
 
 }  // namespace
-
-PictureRef loadPicture(Art art) {
-    DecodeResult r = decodeGif(assets::gif(art));
-    return std::make_shared<const Picture>(std::move(r.image));
-}
 
 PictureRef loadWindowIcon() {
     DecodeResult r = decodeIcon(assets::windowIcon());

@@ -15,9 +15,8 @@ inline constexpr float kTwipsPerPixel = 15.0f;  // at 96 dpi
 // stored size, which is what the reference fonts give).
 std::unique_ptr<Form> buildForm(const TextMeasure& measure = {});
 
-// Decodes a built-in picture into a new picture object of its own. A picture that fails to
-// decode becomes an empty one, so its control shows nothing and the game goes on.
-PictureRef loadPicture(assets::Art art);
+// The window icon as a new picture object. Like every built-in picture, one that failed to
+// decode would be empty: its control shows nothing and the game goes on.
 PictureRef loadWindowIcon();
 
 }  // namespace velquo::scene

@@ -31,7 +31,12 @@ HandleRegistry& registry() {
 
 }  // namespace
 
-Picture::Picture(Image image) : handle_(registry().acquire()), image_(std::move(image)) {}
+Picture::Picture(Image image) : Picture(std::make_shared<const Image>(std::move(image))) {}
+
+Picture::Picture(std::shared_ptr<const Image> pixels)
+    : handle_(registry().acquire()), pixels_(std::move(pixels)) {
+    assert(pixels_);
+}
 
 Picture::~Picture() {
     [[maybe_unused]] auto erased = registry().live.erase(handle_);

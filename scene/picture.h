@@ -8,25 +8,27 @@
 namespace velquo::scene {
 
 // A decoded picture with an identity. Controls share a picture by holding the same object;
-// equal pixels never make equal pictures, only the Handle tells them apart.
+// equal pixels never make equal pictures, only the Handle tells them apart. The pixels are
+// immutable, so pictures of the same art may hold one decoded copy between them.
 class Picture {
   public:
     explicit Picture(Image image);
+    explicit Picture(std::shared_ptr<const Image> pixels);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     // Unique among the pictures alive at the same time.
     std::int32_t handle() const { return handle_; }
-    const Image& image() const { return image_; }
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
+    const Image& image() const { return *pixels_; }
+    int width() const { return pixels_->width; }
+    int height() const { return pixels_->height; }
 
     static std::size_t liveCount();
 
   private:
     std::int32_t handle_;
-    Image image_;
+    std::shared_ptr<const Image> pixels_;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;
