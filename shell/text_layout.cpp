@@ -37,8 +37,9 @@ std::vector<TextLine> wrapCaption(const QString& caption, const QFontMetricsF& m
             start = lastBreak;
         }
         const auto at = static_cast<std::size_t>(i);
-        if (i < size && isFullWidth(chars[at - 1]) && isFullWidth(chars[at]))
+        if (i < size && (isFullWidth(chars[at - 1]) || isFullWidth(chars[at]))) {
             lastBreak = i;
+        }
     }
     if (start < size || lines.empty()) {
         const QString line = text(start, size);

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "x_session.h"
+
+namespace velquo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Places on the client area, in pixels at 96 dpi, read from the layout.
+constexpr QPoint kCo21Edge(420, 62);             // Waku(39)'s top border, hidden under CO21
+constexpr QRect kMissComment(436, 324, 84, 32);  // Kome(3), "ざんねん"
+constexpr QRect kAgain(576, 28, 71, 35);         // St, "もう一回"
+constexpr QRect kEnd(664, 28, 71, 35);           // En, "おわり"
+constexpr QRect kHomePage(664, 76, 71, 35);      // Command1, "HP"
+const QSize kClient(784, 568);
+
+// The meter segments Sp(0)...Sp(10): top and height of each. A lit segment shows as its
+// black outline over the speed box of the same colour; its left edge is at x 76.
+constexpr std::pair<int, int> kMeter[] = {{370, 21}, {350, 21}, {330, 21}, {310, 21},
+                                          {290, 21}, {270, 21}, {250, 21}, {230, 21},
+                                          {190, 41}, {150, 41}, {110, 41}};
+
+bool dark(QRgb c) {
+    return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(bin.isValid());
+        browserLog = bin.filePath("browser.log");
+        // Stands in for the desktop's browser opener: records the address it is given.
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + browserLog.toLocal8Bit() + "'\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override {
+        if (game.state() != QProcess::NotRunning) {
+            game.kill();
+            game.waitForFinished(3000);
+        }
+    }
+
+    // Starts the built game and waits for its window.
+    quint64 startGame() {
+        QProcessEnvironment env = x.environment();
+        env.insert("PATH", bin.path() + ":" + env.value("PATH"));
+        game.setProcessEnvironment(env);
+        game.start(VELQUO_BINARY, {});
+        if (!game.waitForStarted(5000))
+            return 0;
+        return waitForNewWindow(0);
+    }
+
+    quint64 waitForNewWindow(quint64 old) {
+        quint64 found = 0;
+        waitFor(
+            [&] {
+                for (quint64 id : x.windows("Velquo")) {
+                    if (id != old)
+                        found = id;
+                }
+                return found != 0;
+            },
+            10s);
+        return found;
+    }
+
+    // The client area of `window` as the screen shows it now.
+    QImage client(quint64 window) {
+        const QImage screen = x.screenshot();
+        const auto g = x.geometry(window);
+        return g ? screen.copy(*g) : QImage();
+    }
+
+    // The lit meter segment, or -1 when none or several are lit.
+    int litSegment(quint64 window) {
+        const QImage shot = client(window);
+        if (shot.isNull())
+            return -1;
+        int lit = -1;
+        for (int i = 0; i < 11; ++i) {
+            if (!dark(shot.pixel(76, kMeter[i].first + kMeter[i].second / 2)))
+                continue;
+            if (lit >= 0)
+                return -1;
+            lit = i;
+        }
+        return lit;
+    }
+
+    bool lapRunning(quint64 window) {
+        const QImage shot = client(window);
+        return !shot.isNull() && dark(shot.pixel(kCo21Edge));
+    }
+
+    bool shows(quint64 window, const QRect& area, const std::function<bool(QRgb)>& colour) {
+        const QImage shot = client(window);
+        if (shot.isNull())
+            return false;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int xx = area.left(); xx <= area.right(); ++xx) {
+                if (colour(shot.pixel(xx, y)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    bool click(quint64 window, const QRect& button) {
+        const auto g = x.geometry(window);
+        if (!g)
+            return false;
+        const QPoint at = g->topLeft() + button.center();
+        return x.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                          "click", "1"});
+    }
+
+    bool focus(quint64 window) {
+        return x.xdotool({"windowfocus", "--sync", QString::number(window)});
+    }
+
+    // Stops the meter with Space on the focused Stop, waits out the lap and presses Go late,
+    // from the keyboard alone; returns once "ざんねん" shows.
+    void playALateGo(quint64 window) {
+        ASSERT_TRUE(focus(window));
+        const int before = litSegment(window);
+        ASSERT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s))
+            << "the meter does not climb";
+        ASSERT_TRUE(x.xdotool({"key", "space"}));
+        const int stopped = litSegment(window);
+        ASSERT_GE(stopped, 0);
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 400)
+            ASSERT_EQ(litSegment(window), stopped) << "Space did not stop it";
+
+        ASSERT_TRUE(waitFor([&] { return lapRunning(window); }, 10s)) << "no lap";
+        ASSERT_TRUE(waitFor([&] { return !lapRunning(window); }, 10s)) << "the lap never ends";
+        // Stop has disabled itself and HP took the focus; Tab wraps past Stop to Go.
+        ASSERT_TRUE(x.xdotool({"key", "Tab", "space"}));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return shows(window, kMissComment, [](QRgb c) {
+                    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+                });
+            },
+            5s))
+            << "no ざんねん after a late Go";
+    }
+
+    bool exitsWithZero() {
+        return game.waitForFinished(5000) && game.exitStatus() == QProcess::NormalExit &&
+               game.exitCode() == 0;
+    }
+
+    XSession x;
+    QTemporaryDir bin;
+    QString browserLog;
+    QProcess game;
+};
+
+TEST_F(EndToEnd, KeyboardGameMissesAgainOpensAFreshWindowAndTheEndExits) {
+    const quint64 first = startGame();
+    ASSERT_NE(first, 0u) << "no window";
+    // Centred on the 1280 x 1024 screen at the design client size.
+    EXPECT_EQ(x.geometry(first), QRect(QPoint(248, 228), kClient));
+    playALateGo(first);
+    // もう一回 in the classic standard face, おわり in its own green.
+    const QImage ended = client(first);
+    EXPECT_EQ(ended.pixel(kAgain.topLeft() + QPoint(4, 4)), qRgb(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(ended.pixel(kEnd.topLeft() + QPoint(4, 4)), qRgb(0, 255, 0));
+
+    // Moved and shrunk, the old window still gives way to one at the opening place and size.
+    ASSERT_TRUE(x.xdotool({"windowmove", QString::number(first), "20", "30"}));
+    ASSERT_TRUE(x.xdotool({"windowsize", QString::number(first), "700", "420"}));
+    ASSERT_TRUE(waitFor([&] { return x.geometry(first) == QRect(20, 30, 700, 420); }, 3s));
+    ASSERT_TRUE(click(first, kAgain));
+    const quint64 second = waitForNewWindow(first);
+    ASSERT_NE(second, 0u) << "もう一回 opened no new window";
+    EXPECT_FALSE(x.windows("Velquo").contains(first));
+    EXPECT_EQ(x.geometry(second), QRect(QPoint(248, 228), kClient));
+
+    // The focus starts on Stop again: the same keys play the second game.
+    playALateGo(second);
+    ASSERT_TRUE(click(second, kEnd));
+    EXPECT_TRUE(exitsWithZero());
+}
+
+TEST_F(EndToEnd, ClosingTheWindowExitsWithZero) {
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
+TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(click(window, kHomePage));
+    QByteArray requested;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QFile log(browserLog);
+            if (log.open(QIODevice::ReadOnly))
+                requested = log.readAll();
+            return requested.endsWith('\n');
+        },
+        5s))
+        << "xdg-open was not run";
+    EXPECT_EQ(requested, QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
+    const int before = litSegment(window);
+    EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
+    EXPECT_EQ(game.state(), QProcess::Running);
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
+TEST(NoDisplay, SaysSoInOneLineAndFails) {
+    for (const char* display : {"", ":4095"}) {
+        SCOPED_TRACE(display);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        if (*display)
+            env.insert("DISPLAY", display);
+        QProcess game;
+        game.setProcessEnvironment(env);
+        game.start(VELQUO_BINARY, {});
+        ASSERT_TRUE(game.waitForFinished(10000));
+        EXPECT_NE(game.exitCode(), 0);
+        const QByteArray err = game.readAllStandardError();
+        EXPECT_EQ(err.count('\n'), 1) << err.constData();
+        EXPECT_TRUE(err.startsWith("velquo: ")) << err.constData();
+        EXPECT_TRUE(err.contains("display")) << err.constData();
+    }
+}
+
+}  // namespace
+}  // namespace velquo::testing

@@ -1,0 +1,129 @@
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+
+#include <QThread>
+
+namespace velquo::testing {
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(15);
+    }
+    return true;
+}
+
+XSession::XSession() {
+    // -displayfd: Xvfb takes the first free display number and writes it once it listens.
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server_.waitForStarted(5000))
+        return;
+    QByteArray out;
+    while (!out.contains('\n') && server_.waitForReadyRead(5000))
+        out += server_.readAllStandardOutput();
+    bool number = false;
+    const int n = out.trimmed().toInt(&number);
+    if (number)
+        display_ = ":" + QString::number(n);
+}
+
+XSession::~XSession() {
+    if (server_.state() == QProcess::NotRunning)
+        return;
+    server_.terminate();
+    if (!server_.waitForFinished(3000))
+        server_.kill();
+    server_.waitForFinished(1000);
+}
+
+QProcessEnvironment XSession::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+std::optional<QByteArray> XSession::run(const QString& program,
+                                        const QStringList& arguments) const {
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+bool XSession::xdotool(const QStringList& arguments) const {
+    return run("xdotool", arguments).has_value();
+}
+
+QImage XSession::screenshot() const {
+    const auto png = run("import", {"-window", "root", "png:-"});
+    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QImage XSession::windowShot(quint64 window) const {
+    const auto png = run("import", {"-window", QString::number(window), "png:-"});
+    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QList<quint64> XSession::windows(const QString& title) const {
+    QList<quint64> ids;
+    // xdotool search fails when nothing matches; that is an empty list here.
+    const auto out = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    if (!out)
+        return ids;
+    for (const QByteArray& line : out->split('\n')) {
+        bool ok = false;
+        const quint64 id = line.trimmed().toULongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+std::optional<QRect> XSession::geometry(quint64 window) const {
+    const auto out = run("xdotool", {"getwindowgeometry", "--shell", QString::number(window)});
+    if (!out)
+        return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QByteArray& line : out->split('\n')) {
+        const QList<QByteArray> kv = line.trimmed().split('=');
+        if (kv.size() != 2)
+            continue;
+        const int v = kv[1].toInt();
+        if (kv[0] == "X")
+            x = v;
+        if (kv[0] == "Y")
+            y = v;
+        if (kv[0] == "WIDTH")
+            w = v;
+        if (kv[0] == "HEIGHT")
+            h = v;
+    }
+    return QRect(x, y, w, h);
+}
+
+bool XSession::requestClose(quint64 window) const {
+    Display* d = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!d)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(window);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(d, static_cast<Window>(window), False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+    return sent != 0;
+}
+
+}  // namespace velquo::testing

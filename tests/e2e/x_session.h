@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace velquo::testing {
+
+// Polls `done` every few milliseconds until it holds or `timeout` passes.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// A private X server (Xvfb) on a display number it picks itself, for the life of the object.
+class XSession {
+  public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool ok() const { return !display_.isEmpty(); }
+    const QString& display() const { return display_; }
+    QSize screenSize() const { return {1280, 1024}; }
+
+    // An environment for programs on this display.
+    QProcessEnvironment environment() const;
+
+    // Runs an X tool (xdotool, import) on this display; its standard output, or nothing if it
+    // failed.
+    std::optional<QByteArray> run(const QString& program, const QStringList& arguments) const;
+    // xdotool with the arguments given.
+    bool xdotool(const QStringList& arguments) const;
+
+    // The whole screen, taken with ImageMagick's import.
+    QImage screenshot() const;
+    // One window's picture, taken with import.
+    QImage windowShot(quint64 window) const;
+
+    // The visible top-level windows whose title is exactly `title`.
+    QList<quint64> windows(const QString& title) const;
+    // Where a window's client area lies on the screen.
+    std::optional<QRect> geometry(quint64 window) const;
+
+    // Asks a window to close the way a window manager's close button does: with
+    // WM_DELETE_WINDOW, which the window may act on as it likes.
+    bool requestClose(quint64 window) const;
+
+  private:
+    QProcess server_;
+    QString display_;
+};
+
+}  // namespace velquo::testing

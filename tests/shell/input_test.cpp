@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "game/home_page.h"
+#include "shell/pixels.h"
+#include "shell_play.h"
+
+namespace velquo::testing {
+namespace {
+
+std::string focused() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName().toStdString() : std::string("(none)");
+}
+
+// Presses Tab (or Shift+Tab) `count` times and names the button focused after each press.
+std::vector<std::string> walk(bool backwards, int count) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        seen.push_back(focused());
+    }
+    return seen;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Focus, TabWalksTheButtonsThatCanTakeIt) {
+    ShellPlay p;
+    ASSERT_TRUE(p.activated);
+    EXPECT_EQ(focused(), "Stopu");
+    // Go is disabled and St and En are hidden at load.
+    EXPECT_EQ(walk(false, 3), (Names{"Command1", "Stopu", "Command1"}));
+    EXPECT_EQ(walk(true, 2), (Names{"Stopu", "Command1"}));
+
+    const std::int64_t lapStart = p.playToLap();
+    p.miss(lapStart);
+    // After a miss Stop is disabled and Go, St and En can take the focus.
+    p.button("Go")->setFocus();
+    EXPECT_EQ(walk(false, 4), (Names{"St", "En", "Command1", "Go"}));
+    EXPECT_EQ(walk(true, 2), (Names{"Command1", "En"}));
+}
+
+TEST(Focus, MovesOnWhenAHandlerDisablesTheFocusedButton) {
+    ShellPlay p;
+    ASSERT_TRUE(p.activated);
+    QTest::keyClick(p.button("Stopu"), Qt::Key_Space);
+    // Stop disabled itself; of the buttons after it only HP can take the focus.
+    EXPECT_FALSE(p.button("Stopu")->isEnabled());
+    EXPECT_EQ(focused(), "Command1");
+}
+
+TEST(Keyboard, SpaceClicksOnReleaseAndEnterClicksAtOnce) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QTest::toString(key));
+        ShellPlay p;
+        ASSERT_TRUE(p.activated);
+        QPushButton* stop = p.button("Stopu");
+        QTest::keyPress(stop, key);
+        if (key == Qt::Key_Space) {
+            // Held down: drawn pressed, and nothing raised yet.
+            EXPECT_TRUE(stop->isDown());
+            EXPECT_TRUE(p.clicks.empty());
+            QTest::keyRelease(stop, key);
+        }
+        EXPECT_EQ(p.clicks, Names{"Stopu"});
+        EXPECT_TRUE(p.running("Timer3"));
+        EXPECT_FALSE(p.running("Timer1"));
+    }
+}
+
+TEST(Keyboard, EscapeAndOtherKeysDoNothing) {
+    ShellPlay p;
+    ASSERT_TRUE(p.activated);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_S, Qt::Key_F1, Qt::Key_Delete}) {
+        QTest::keyClick(p.button("Stopu"), key);
+    }
+    EXPECT_TRUE(p.clicks.empty());
+    EXPECT_TRUE(p.running("Timer1"));
+    EXPECT_EQ(focused(), "Stopu");
+}
+
+TEST(Mouse, OnlyACompletedLeftPressOnAVisibleEnabledButtonClicks) {
+    ShellPlay p;
+    QPushButton* stop = p.button("Stopu");
+    const QPoint inside = stop->rect().center();
+    const QPoint outside(stop->width() + 20, stop->height() / 2);
+
+    // Pressed, then released away from the button: nothing.
+    QTest::mousePress(stop, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(stop->isDown());
+    QTest::mouseMove(stop, outside);
+    QTest::mouseRelease(stop, Qt::LeftButton, {}, outside);
+    // Other buttons do nothing.
+    QTest::mouseClick(stop, Qt::RightButton, {}, inside);
+    QTest::mouseClick(stop, Qt::MiddleButton, {}, inside);
+    // Go is disabled until the lap, and St is hidden until the game ends.
+    QTest::mouseClick(p.button("Go"), Qt::LeftButton);
+    QTest::mouseClick(&p.window(), Qt::LeftButton, {}, shell::pixelBox(p("St")).center());
+    EXPECT_TRUE(p.clicks.empty());
+    EXPECT_TRUE(p.running("Timer1"));
+    EXPECT_FALSE(p.running("Timer5"));
+
+    QTest::mouseClick(stop, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(p.clicks, Names{"Stopu"});
+    // Disabled by its own click: a second press raises nothing.
+    QTest::mouseClick(stop, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(p.clicks, Names{"Stopu"});
+}
+
+TEST(Buttons, FollowTheScene) {
+    ShellPlay p;
+    QPushButton* go = p.button("Go");
+    EXPECT_EQ(go->geometry(), QRect(306, 346, 49, 25));
+    EXPECT_EQ(go->accessibleName(), "Go");
+    EXPECT_EQ(p.button("St")->accessibleName().toStdString(), "もう一回");
+    EXPECT_FALSE(go->isEnabled());
+    EXPECT_TRUE(p.button("St")->isHidden());
+
+    const std::int64_t lapStart = p.playToLap();
+    EXPECT_TRUE(go->isEnabled());
+    p.advance(150);
+    // Go's face blinks through its palette between the two cyans.
+    const QColor face = go->palette().color(QPalette::Button);
+    p.advance(150);
+    EXPECT_NE(go->palette().color(QPalette::Button), face);
+    p.miss(lapStart);
+    EXPECT_FALSE(p.button("St")->isHidden());
+    // St stores cyan but keeps the standard face.
+    EXPECT_EQ(p.button("St")->palette().color(QPalette::Button),
+              QApplication::palette().color(QPalette::Button));
+}
+
+TEST(Window, OpensAtTheDesignSizeAndFollowsItsHeight) {
+    ShellPlay p;
+    EXPECT_EQ(p.window().size(), QSize(784, 568));
+    EXPECT_EQ(p.window().windowTitle(), "Velquo");
+    EXPECT_FALSE(p.window().windowIcon().isNull());
+    EXPECT_EQ(p.desktop.scaleHeight(), 8520.0f);
+    p.window().resize(900, 700);
+    EXPECT_EQ(p.desktop.scaleHeight(), 700.0f * 15);
+}
+
+TEST(Window, AgainOpensAFreshWindowAndClosingEnds) {
+    ShellPlay p;
+    bool finished = false;
+    QObject::connect(&p.pump, &shell::EventPump::finished, [&] { finished = true; });
+    const std::int64_t lapStart = p.playToLap();
+    p.miss(lapStart);
+    QPointer<shell::GameWindow> first = &p.window();
+    first->resize(600, 400);
+    QTest::mouseClick(p.button("St"), Qt::LeftButton);
+    ASSERT_NE(p.pump.window(), first.data());
+    EXPECT_EQ(p.window().size(), QSize(784, 568));
+    EXPECT_TRUE(p.window().isVisible());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(p.running("Timer1"));
+
+    QTest::mouseClick(p.button("Command1"), Qt::LeftButton);
+    EXPECT_EQ(p.desktop.requests, std::vector<std::string>{game::homePageAddress});
+    EXPECT_TRUE(p.running("Timer1"));
+
+    EXPECT_FALSE(finished);
+    p.window().close();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(p.pump.window(), nullptr);
+    EXPECT_TRUE(p.runtime.finished());
+}
+
+}  // namespace
+}  // namespace velquo::testing

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/desktop.h"
+#include "game/game.h"
+#include "runtime/clock.h"
+#include "runtime/runtime.h"
+#include "scene/layout.h"
+#include "shell/event_pump.h"
+#include "shell/fonts.h"
+#include "shell/game_window.h"
+
+namespace velquo::testing {
+
+// The desktop seen from the shell tests: the real window's height and handle, and a record
+// of browser requests instead of a browser.
+class WindowDesktop final : public game::Desktop {
+  public:
+    explicit WindowDesktop(const shell::EventPump& pump) : pump_(pump) {}
+    float scaleHeight() const override {
+        return pump_.window() ? pump_.window()->scaleHeight() : 0.0f;
+    }
+    std::intptr_t windowHandle() const override {
+        return pump_.window() ? static_cast<std::intptr_t>(pump_.window()->winId()) : 0;
+    }
+    void openAddress(std::intptr_t, const char*, const char* address, const char*, const char*,
+                     int) override {
+        requests.emplace_back(address);
+    }
+    std::vector<std::string> requests;
+
+  private:
+    const shell::EventPump& pump_;
+};
+
+// The whole game in its real window on the offscreen platform, on a manual clock: every due
+// tick is delivered through the shell's pump, which syncs the buttons and repaints.
+class ShellPlay {
+  public:
+    ShellPlay()
+        : runtime(clock, [m = shell::autoSizeMeasure()] { return scene::buildForm(m); }),
+          pump(runtime),
+          desktop(pump),
+          game(runtime, desktop) {
+        std::vector<runtime::Binding> bindings = game.bindings();
+        for (runtime::Binding& b : bindings) {
+            if (b.event != runtime::Event::Click)
+                continue;
+            b.handler = [this, name = b.control, inner = std::move(b.handler)] {
+                clicks.push_back(name);
+                inner();
+            };
+        }
+        runtime.bind(std::move(bindings));
+        pump.start();
+        window().activateWindow();
+        activated = QTest::qWaitForWindowActive(&window());
+    }
+
+    shell::GameWindow& window() { return *pump.window(); }
+    scene::Form& form() { return runtime.form(); }
+    scene::Control& operator()(const char* name) { return form()(name); }
+    scene::Control& operator()(const char* array, int index) { return form()(array, index); }
+    QPushButton* button(const char* name) {
+        return window().findChild<QPushButton*>(QString::fromUtf8(name));
+    }
+    bool running(const char* timer) { return form()(timer).enabled; }
+
+    // Moves time to `t`, delivering every tick due on the way alone, as the pump's timer does.
+    void runUntil(std::int64_t t) {
+        for (auto due = runtime.nextDueMs(); due && *due <= t; due = runtime.nextDueMs()) {
+            clock.set(*due);
+            pump.deliverDueTick();
+            if (afterTick)
+                afterTick();
+        }
+        clock.set(t);
+    }
+    void advance(std::int64_t ms) { runUntil(clock.nowMs() + ms); }
+    void advanceUntil(const std::function<bool()>& done, std::int64_t stepMs = 10) {
+        for (int guard = 0; !done() && guard < 100000; ++guard) advance(stepMs);
+    }
+
+    // Stops the meter at segment 4 (the fast class, Go's own start place) and plays on to the
+    // start of the lap; returns the moment the lap started.
+    std::int64_t playToLap() {
+        advanceUntil([this] { return (*this)("Tem").text == "4"; });
+        QTest::mouseClick(button("Stopu"), Qt::LeftButton);
+        advanceUntil([this] { return running("Timer2"); });
+        return clock.nowMs();
+    }
+    // From the start of the lap: a Go 850 ms in lands while segment 23 is lit.
+    void catchTheCo2(std::int64_t lapStart) {
+        runUntil(lapStart + 850);
+        QTest::mouseClick(button("Go"), Qt::LeftButton);
+        advanceUntil([this] { return !running("Timer5"); });
+    }
+    // A Go after the lap has ended always misses.
+    void miss(std::int64_t lapStart) {
+        runUntil(lapStart + 2100);
+        QTest::mouseClick(button("Go"), Qt::LeftButton);
+        advanceUntil([this] { return !running("Timer5"); });
+    }
+
+    // A fresh paint of the whole window, buttons included.
+    QImage frame() { return window().grab().toImage(); }
+    // What the window's backing store holds now: the result of every repaint so far.
+    QImage screen() { return window().screen()->grabWindow(window().winId()).toImage(); }
+
+    runtime::ManualClock clock;
+    runtime::Runtime runtime;
+    shell::EventPump pump;
+    WindowDesktop desktop;
+    game::Game game;
+    std::vector<std::string> clicks;
+    std::function<void()> afterTick;
+    bool activated = false;
+};
+
+}  // namespace velquo::testing
