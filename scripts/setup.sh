@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev libgif-dev
     libgtest-dev googletest libbenchmark-dev
     fonts-ipafont-gothic fonts-mplus
-    xvfb xdotool x11-utils imagemagick desktop-file-utils libx11-dev
+    xdg-utils xvfb xdotool x11-utils imagemagick desktop-file-utils libx11-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang libclang-rt-14-dev)

@@ -58,7 +58,7 @@ TEST(Focus, MovesOnWhenAHandlerDisablesTheFocusedButton) {
 
 TEST(Keyboard, SpaceClicksOnReleaseAndEnterClicksAtOnce) {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : key == Qt::Key_Return ? "Return" : "Enter");
         ShellPlay p;
         ASSERT_TRUE(p.activated);
         QPushButton* stop = p.button("Stopu");
