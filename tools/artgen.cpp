@@ -39,21 +39,21 @@ std::string commentFor(const char* name) {
     return std::string("Velquo ") + name + ": artwork drawn by the game's own generator";
 }
 
-GifSpec still(const char* name, const QImage& image) {
-    GifSpec spec;
-    spec.width = image.width();
-    spec.height = image.height();
-    spec.globalPalette = withGround(choosePalette({&image, 1}, 255), kGroundIndex);
-    spec.transparentIndex = kGroundIndex;
-    spec.comment = commentFor(name);
-    spec.frames.push_back(
-        {mapToPalette(image, spec.globalPalette, kGroundIndex), std::nullopt, 0, 1});
-    return spec;
+GifPlan still(const char* name, const QImage& image) {
+    GifPlan plan;
+    plan.width = image.width();
+    plan.height = image.height();
+    plan.globalPalette = withGround(choosePalette({&image, 1}, 255), kGroundIndex);
+    plan.transparentIndex = kGroundIndex;
+    plan.comment = commentFor(name);
+    plan.frames.push_back(
+        {mapToPalette(image, plan.globalPalette, kGroundIndex), std::nullopt, 0, 1});
+    return plan;
 }
 
 // Twelve beats of a little victory hop. The frames with the warm shine bring colours the
 // others lack, so they carry a palette of their own.
-GifSpec gotItAnimation() {
+GifPlan gotItAnimation() {
     const Motion beats[12] = {
         {0.00, 1.0, false}, {0.04, 0.8, false}, {0.08, 0.5, false}, {0.10, 0.2, false},
         {0.08, 0.0, true},  {0.04, 0.3, true},  {0.00, 0.7, true},  {0.04, 1.0, false},
@@ -66,26 +66,26 @@ GifSpec gotItAnimation() {
         if (!m.glowing)
             plain.push_back(frames.back());
     }
-    GifSpec spec;
-    spec.width = frames[0].width();
-    spec.height = frames[0].height();
-    spec.globalPalette = withGround(choosePalette(plain, 255), kGotItGroundIndex);
-    spec.transparentIndex = kGotItGroundIndex;
-    spec.comment = commentFor("FaceGotIt");
-    spec.loopForever = true;
+    GifPlan plan;
+    plan.width = frames[0].width();
+    plan.height = frames[0].height();
+    plan.globalPalette = withGround(choosePalette(plain, 255), kGotItGroundIndex);
+    plan.transparentIndex = kGotItGroundIndex;
+    plan.comment = commentFor("FaceGotIt");
+    plan.loopForever = true;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         GifFrame f;
         if (beats[i].glowing)
             f.localPalette = withGround(choosePalette({&frames[i], 1}, 255), kGotItGroundIndex);
-        f.indices = mapToPalette(frames[i], f.localPalette ? *f.localPalette : spec.globalPalette,
+        f.indices = mapToPalette(frames[i], f.localPalette ? *f.localPalette : plan.globalPalette,
                                  kGotItGroundIndex);
         f.delayCs = 20;
         // Alternate between leaving the frame and restoring the ground; every frame covers
         // the whole picture, so both show the same.
         f.disposal = i % 2 == 0 ? 1 : 2;
-        spec.frames.push_back(std::move(f));
+        plan.frames.push_back(std::move(f));
     }
-    return spec;
+    return plan;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void check(int status, GifFileType* gif, const char* what) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeGif(const GifSpec& spec) {
+std::vector<std::uint8_t> encodeGif(const GifPlan& plan) {
     std::vector<std::uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, writeBytes, &error);
@@ -48,11 +48,11 @@ std::vector<std::uint8_t> encodeGif(const GifSpec& spec) {
     std::unique_ptr<GifFileType, decltype(close)> owner(gif, close);
 
     EGifSetGifVersion(gif, true);
-    ColorMap global = makeMap(spec.globalPalette);
-    check(EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global.get()), gif, "screen");
-    if (!spec.comment.empty())
-        check(EGifPutComment(gif, spec.comment.c_str()), gif, "comment");
-    if (spec.loopForever) {
+    ColorMap global = makeMap(plan.globalPalette);
+    check(EGifPutScreenDesc(gif, plan.width, plan.height, 8, 0, global.get()), gif, "screen");
+    if (!plan.comment.empty())
+        check(EGifPutComment(gif, plan.comment.c_str()), gif, "comment");
+    if (plan.loopForever) {
         static const char kApp[] = "NETSCAPE2.0";
         // Sub-block 1 carries the repeat count; 0 repeats without end.
         const std::array<GifByteType, 3> kLoop = {1, 0, 0};
@@ -62,29 +62,29 @@ std::vector<std::uint8_t> encodeGif(const GifSpec& spec) {
         check(EGifPutExtensionTrailer(gif), gif, "loop");
     }
 
-    for (const GifFrame& frame : spec.frames) {
-        if (frame.indices.size() != static_cast<std::size_t>(spec.width) * spec.height) {
+    for (const GifFrame& frame : plan.frames) {
+        if (frame.indices.size() != static_cast<std::size_t>(plan.width) * plan.height) {
             throw std::runtime_error("frame does not cover the whole image");
         }
-        GraphicsControlBlock gcb{frame.disposal, false, frame.delayCs, spec.transparentIndex};
+        GraphicsControlBlock gcb{frame.disposal, false, frame.delayCs, plan.transparentIndex};
         std::array<GifByteType, 4> ext{};
         EGifGCBToExtension(&gcb, ext.data());
         check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext.data()), gif, "control block");
 
         ColorMap local = frame.localPalette ? makeMap(*frame.localPalette) : nullptr;
-        check(EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced, local.get()),
+        check(EGifPutImageDesc(gif, 0, 0, plan.width, plan.height, plan.interlaced, local.get()),
               gif, "frame");
         auto row = [&](int y) {
             return const_cast<GifPixelType*>(frame.indices.data() +
-                                             static_cast<std::size_t>(y) * spec.width);
+                                             static_cast<std::size_t>(y) * plan.width);
         };
         constexpr int start[] = {0, 4, 2, 1};
         constexpr int step[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < (spec.interlaced ? 4 : 1); ++pass) {
-            int from = spec.interlaced ? start[pass] : 0;
-            int by = spec.interlaced ? step[pass] : 1;
-            for (int y = from; y < spec.height; y += by) {
-                check(EGifPutLine(gif, row(y), spec.width), gif, "pixels");
+        for (int pass = 0; pass < (plan.interlaced ? 4 : 1); ++pass) {
+            int from = plan.interlaced ? start[pass] : 0;
+            int by = plan.interlaced ? step[pass] : 1;
+            for (int y = from; y < plan.height; y += by) {
+                check(EGifPutLine(gif, row(y), plan.width), gif, "pixels");
             }
         }
     }

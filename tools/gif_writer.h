@@ -21,7 +21,7 @@ struct GifFrame {
     int disposal = 1;  // 1 leave in place, 2 restore the background
 };
 
-struct GifSpec {
+struct GifPlan {
     int width = 0;
     int height = 0;
     Palette globalPalette;
@@ -35,6 +35,6 @@ struct GifSpec {
 // Encodes a GIF89a with giflib: screen and global palette, a comment, the looping block when
 // asked, then a graphic control block in front of every full-image frame. Throws on a
 // giflib error.
-std::vector<std::uint8_t> encodeGif(const GifSpec& spec);
+std::vector<std::uint8_t> encodeGif(const GifPlan& plan);
 
 }  // namespace velquo::tools

@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 using velquo::tools::encodeGif;
 using velquo::tools::GifFrame;
-using velquo::tools::GifSpec;
+using velquo::tools::GifPlan;
 using velquo::tools::Palette;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -27,16 +27,16 @@ constexpr std::size_t kScreenEnd = 13;  // signature, version and the logical sc
 const Palette kFour = {{255, 255, 255}, {255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
 
 // A 4 x 4 picture in the four colours, index 0 transparent: a diagonal of 1s on 2s and 3s.
-GifSpec tiny() {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.globalPalette = kFour;
-    spec.transparentIndex = 0;
+GifPlan tiny() {
+    GifPlan plan;
+    plan.width = 4;
+    plan.height = 4;
+    plan.globalPalette = kFour;
+    plan.transparentIndex = 0;
     GifFrame frame;
     frame.indices = {1, 2, 2, 0, 3, 1, 2, 0, 3, 3, 1, 0, 3, 3, 3, 1};
-    spec.frames.push_back(frame);
-    return spec;
+    plan.frames.push_back(frame);
+    return plan;
 }
 
 std::size_t globalPaletteBytes(const Bytes& b) {
@@ -134,9 +134,9 @@ void writeBad(const fs::path& dir) {
     b.erase(b.begin() + kScreenEnd + 6, b.begin() + kScreenEnd + 12);
     write(dir / "pixel_beyond_palette.gif", b);
 
-    GifSpec spec = tiny();
-    spec.transparentIndex = 200;
-    write(dir / "transparent_beyond_palette.gif", encodeGif(spec));
+    GifPlan plan = tiny();
+    plan.transparentIndex = 200;
+    write(dir / "transparent_beyond_palette.gif", encodeGif(plan));
 
     b = good;
     b[controlBlock(b) + 2] = 3;  // a control block that is a byte short
@@ -163,42 +163,42 @@ void writeOdd(const fs::path& dir) {
 
     write(dir / "no_trailer.gif", Bytes(good.begin(), good.end() - 1));
 
-    GifSpec spec = tiny();
-    spec.frames[0].localPalette =
+    GifPlan plan = tiny();
+    plan.frames[0].localPalette =
         Palette{{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
-    write(dir / "local_palette.gif", encodeGif(spec));
+    write(dir / "local_palette.gif", encodeGif(plan));
 
     // Thirteen rows, so that every one of the four interlace passes has rows to carry.
-    spec = tiny();
-    spec.width = 3;
-    spec.height = 13;
-    spec.frames[0].indices.clear();
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x)
-            spec.frames[0].indices.push_back(static_cast<std::uint8_t>((y + x) % 4));
+    plan = tiny();
+    plan.width = 3;
+    plan.height = 13;
+    plan.frames[0].indices.clear();
+    for (int y = 0; y < plan.height; ++y) {
+        for (int x = 0; x < plan.width; ++x)
+            plan.frames[0].indices.push_back(static_cast<std::uint8_t>((y + x) % 4));
     }
-    write(dir / "progressive.gif", encodeGif(spec));
-    spec.interlaced = true;
-    write(dir / "interlaced.gif", encodeGif(spec));
+    write(dir / "progressive.gif", encodeGif(plan));
+    plan.interlaced = true;
+    write(dir / "interlaced.gif", encodeGif(plan));
 
     // A second frame, all of index 1, whose control block names index 1 transparent: it must
     // change nothing in what the first frame shows.
-    spec = tiny();
-    GifSpec second = tiny();
+    plan = tiny();
+    GifPlan second = tiny();
     second.transparentIndex = 1;
     second.frames[0].indices.assign(16, 1);
-    Bytes b = encodeGif(spec);
+    Bytes b = encodeGif(plan);
     const Bytes more = encodeGif(second);
     b.pop_back();  // the first file's trailer
     b.insert(b.end(), more.begin() + static_cast<long>(controlBlock(more)), more.end());
     write(dir / "later_frame.gif", b);
 
     // A 2 x 2 frame in the middle of a 4 x 4 image.
-    spec = tiny();
-    spec.width = 2;
-    spec.height = 2;
-    spec.frames[0].indices = {1, 2, 3, 1};
-    b = encodeGif(spec);
+    plan = tiny();
+    plan.width = 2;
+    plan.height = 2;
+    plan.frames[0].indices = {1, 2, 3, 1};
+    b = encodeGif(plan);
     put16(b, 6, 4);
     put16(b, 8, 4);
     put16(b, firstFrame(b) + 1, 1);

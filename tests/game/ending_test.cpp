@@ -116,9 +116,7 @@ TEST(Ending, GoDuringTheDropTakesTheMissBranchAndTheEndingGoesOn) {
     ASSERT_TRUE(p.running("Timer6"));
     p.click("Go");
     p.advance(10);
-    EXPECT_TRUE(p("Kome", 3).visible);
-    EXPECT_TRUE(p("St").visible);
-    EXPECT_TRUE(p("En").visible);
+    EXPECT_TRUE(p.missShown());
     EXPECT_TRUE(p.running("Timer6"));
     while (p.running("Timer6")) p.advance(10);
     EXPECT_FALSE(p("Go").visible);

@@ -203,9 +203,7 @@ TEST(Go, ClickAfterTheLapAlwaysMisses) {
     ASSERT_FALSE(p.running("Timer2"));
     p.click("Go");
     p.advance(400);
-    EXPECT_TRUE(p("Kome", 3).visible);
-    EXPECT_TRUE(p("St").visible);
-    EXPECT_TRUE(p("En").visible);
+    EXPECT_TRUE(p.missShown());
     EXPECT_TRUE(p("Go").visible);
     EXPECT_EQ(p("Erath").fillColor, Orange);
 }

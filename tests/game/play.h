@@ -9,6 +9,7 @@
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 #include "scene/layout.h"
+#include "tests/support/step_time.h"
 
 namespace velquo::testing {
 
@@ -70,13 +71,11 @@ class Play {
 
     // Moves time to `t`, stopping at every due tick on the way and delivering it alone.
     void runUntil(std::int64_t t) {
-        for (auto due = runtime.nextDueMs(); due && *due <= t; due = runtime.nextDueMs()) {
-            clock.set(*due);
+        stepTo(runtime, clock, t, [this] {
             runtime.deliverNextTick();
             if (afterEvent)
                 afterEvent();
-        }
-        clock.set(t);
+        });
     }
     void advance(std::int64_t ms) { runUntil(clock.nowMs() + ms); }
 
@@ -98,6 +97,11 @@ class Play {
     }
 
     bool running(const char* timer) { return form()(timer).enabled; }
+
+    // The miss branch shows "ざんねん" and both closing buttons.
+    bool missShown() {
+        return form()("Kome", 3).visible && form()("St").visible && form()("En").visible;
+    }
 
     // Names of the timers that run now.
     std::vector<std::string> runningTimers() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "tests/support/step_time.h"
 
 namespace velquo::runtime {
 namespace {
@@ -57,11 +58,7 @@ struct Loop {
 
     // Moves to each due moment in turn, delivering one tick at a time.
     void runUntil(std::int64_t t) {
-        for (auto due = rt.nextDueMs(); due && *due <= t; due = rt.nextDueMs()) {
-            clock.set(*due);
-            ASSERT_TRUE(rt.deliverNextTick());
-        }
-        clock.set(t);
+        testing::stepTo(rt, clock, t, [this] { ASSERT_TRUE(rt.deliverNextTick()); });
     }
 
     std::vector<std::int64_t> times(const std::string& name) const {

@@ -15,6 +15,7 @@
 #include "shell/event_pump.h"
 #include "shell/fonts.h"
 #include "shell/game_window.h"
+#include "tests/support/step_time.h"
 
 namespace velquo::testing {
 
@@ -74,13 +75,11 @@ class ShellPlay {
 
     // Moves time to `t`, delivering every tick due on the way alone, as the pump's timer does.
     void runUntil(std::int64_t t) {
-        for (auto due = runtime.nextDueMs(); due && *due <= t; due = runtime.nextDueMs()) {
-            clock.set(*due);
+        stepTo(runtime, clock, t, [this] {
             pump.deliverDueTick();
             if (afterTick)
                 afterTick();
-        }
-        clock.set(t);
+        });
     }
     void advance(std::int64_t ms) { runUntil(clock.nowMs() + ms); }
     void advanceUntil(const std::function<bool()>& done, std::int64_t stepMs = 10) {
