@@ -9,6 +9,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     fonts-ipafont-gothic fonts-mplus
     xdg-utils xvfb xdotool x11-utils imagemagick desktop-file-utils libx11-dev
+    libxdamage-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang libclang-rt-14-dev)

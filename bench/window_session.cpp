@@ -1,0 +1,260 @@
+// The game in its real window on the X display named by DISPLAY, run exactly as the program
+// runs it (steady clock, event pump, one precise timer) and played by a bench player through
+// the window's own buttons. Every tick is timed against the moment it was due.
+//
+//   velquo_window_session play <seconds>   timer_lateness_p50 / _p99, ticks early and merged,
+//                                          jump_pace and rss_peak, over games that stop the
+//                                          meter at every speed and take-off place
+//   velquo_window_session soak <seconds>   closing_scene_rss_drift: resident memory while
+//                                          the thank-you scrolls and the pictures come and go
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "runtime/clock.h"
+#include "runtime/runtime.h"
+#include "scene/layout.h"
+#include "shell/application_setup.h"
+#include "shell/event_pump.h"
+#include "shell/fonts.h"
+#include "shell/shell_desktop.h"
+
+namespace {
+
+using namespace velquo;
+using Wall = std::chrono::steady_clock;
+
+// Resident memory of this process now and at its peak, in MB.
+double statusMb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024;
+    }
+    return 0;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto at = static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(at, 1, v.size()) - 1];
+}
+
+// Where Go takes off, told by its Top, and the nominal flight from there in ms.
+int nominalFlightMs(float goTop) {
+    return goTop == 5190 ? 380 : goTop == 4620 ? 490 : 670;
+}
+
+enum class Mode { Play, Soak };
+
+class Session {
+  public:
+    Session(Mode mode, double seconds)
+        : mode_(mode),
+          seconds_(seconds),
+          // The runtime's clock counts from its construction; the wall time of its zero is
+          // taken just before, so a due time read back is never later than the real one.
+          zero_(Wall::now()),
+          runtime_(clock_,
+                   [measure = shell::autoSizeMeasure()] { return scene::buildForm(measure); }),
+          pump_(runtime_),
+          desktop_(pump_),
+          game_(runtime_, desktop_) {
+        std::vector<runtime::Binding> bindings = game_.bindings();
+        for (runtime::Binding& b : bindings) {
+            if (b.event == runtime::Event::Timer) {
+                b.handler = [this, name = b.control, inner = std::move(b.handler)] {
+                    timed(name);
+                    inner();
+                    watch(name);
+                };
+            }
+        }
+        runtime_.bind(std::move(bindings));
+        QObject::connect(&pump_, &shell::EventPump::finished, qApp, &QCoreApplication::quit);
+    }
+
+    int run() {
+        pump_.start();
+        newGame();
+        QTimer::singleShot(std::chrono::milliseconds(static_cast<long>(seconds_ * 1000)), [this] {
+            if (pump_.window())
+                pump_.window()->close();
+        });
+        QApplication::exec();
+        mode_ == Mode::Play ? reportPlay() : reportSoak();
+        return EXIT_SUCCESS;
+    }
+
+  private:
+    double msSinceZero() const {
+        return std::chrono::duration<double, std::milli>(Wall::now() - zero_).count();
+    }
+
+    // How late this tick is against its due time. The runtime has already set the timer's
+    // next due time, one Interval after this one's, or more if missed ticks merged into it.
+    void timed(const std::string& timer) {
+        const double now = msSinceZero();
+        const scene::Control& t = runtime_.form()(timer);
+        const std::uint64_t merged = runtime_.ticksMerged() - merged_;
+        merged_ = runtime_.ticksMerged();
+        const auto due =
+            static_cast<double>(*t.nextDueMs - static_cast<std::int64_t>(merged + 1) * t.interval);
+        lateness_.push_back(now - due);
+    }
+
+    // The bench player reacts to what a tick did, but presses only once the tick and its
+    // repaint are over, as a player's press comes from outside the event loop.
+    void watch(const std::string& timer) {
+        scene::Form& f = runtime_.form();
+        if (timer == "Timer1" && f("Tem").text == std::to_string(stopAt_) && !stopped_) {
+            stopped_ = true;
+            press("Stopu");
+        } else if (timer == "Timer2" && !aimed_) {
+            aimed_ = true;
+            aimGo();
+        } else if (timer == "Timer5" && !f("Timer5").enabled) {
+            land();
+        } else if (timer == "Timer6" && f("Timer9").enabled) {
+            closingSceneStarted();
+        }
+    }
+
+    void newGame() {
+        stopped_ = aimed_ = false;
+        // Every speed and every take-off place in turn: near, middle and far at 50 ms, near
+        // and middle at 90 ms, near at 130 ms. The soak only needs one sure catch.
+        static constexpr std::array<int, 6> kMeterValues{4, 2, 0, 8, 9, 10};
+        stopAt_ = mode_ == Mode::Soak ? 4 : kMeterValues[games_++ % kMeterValues.size()];
+    }
+
+    // Presses Go so that Hero lands halfway through the span in which segment 23 is lit.
+    void aimGo() {
+        scene::Form& f = runtime_.form();
+        const scene::Control& lap = f("Timer2");
+        int lit = 0;
+        while (f("Waku", lit).backColor != scene::colours::Yellow) ++lit;
+        const double litSince = static_cast<double>(*lap.nextDueMs - lap.interval);
+        flightMs_ = nominalFlightMs(f("Go").top);
+        const double at = litSince + (23 - lit) * lap.interval + lap.interval / 2.0 - flightMs_;
+        QTimer::singleShot(std::chrono::milliseconds(std::max(0L, std::lround(at - msSinceZero()))),
+                           Qt::PreciseTimer, qApp, [this] {
+                               goPressedAt_ = msSinceZero();
+                               pressNow("Go");
+                           });
+    }
+
+    void land() {
+        const double flown = msSinceZero() - goPressedAt_;
+        paceOff_.push_back(std::abs(flown - flightMs_) / flightMs_ * 100);
+        const bool caught = runtime_.form()("Erath").fillColor == scene::colours::Blue;
+        catches_ += caught ? 1 : 0;
+        if (!caught)
+            pressLater("St", 500);
+    }
+
+    void closingSceneStarted() {
+        if (mode_ == Mode::Soak) {
+            sampleRss();
+            return;
+        }
+        pressLater("St", 1500);
+    }
+
+    void sampleRss() {
+        rss_.push_back(statusMb("VmRSS"));
+        QTimer::singleShot(1000, qApp, [this] { sampleRss(); });
+    }
+
+    void press(const char* button) { pressLater(button, 0); }
+    void pressLater(const char* button, int ms) {
+        QTimer::singleShot(ms, qApp, [this, button] { pressNow(button); });
+    }
+    void pressNow(const char* button) {
+        if (!pump_.window())
+            return;
+        const bool again = std::string(button) == "St";
+        pump_.window()->findChild<QPushButton*>(button)->click();
+        if (again)
+            newGame();
+    }
+
+    void reportPlay() const {
+        const auto early =
+            std::count_if(lateness_.begin(), lateness_.end(), [](double ms) { return ms < 0; });
+        std::printf("timer_lateness_p50: %.3f ms (%zu ticks over %.0f s; goal: at most 1 ms)\n",
+                    percentile(lateness_, 50), lateness_.size(), seconds_);
+        std::printf("timer_lateness_p99: %.3f ms (max %.3f ms; goal: at most 3 ms)\n",
+                    percentile(lateness_, 99), percentile(lateness_, 100));
+        std::printf("timer_ticks_early: %td (goal: 0)\n", early);
+        std::printf("timer_ticks_merged: %llu of %zu (goal: only a whole interval behind)\n",
+                    static_cast<unsigned long long>(runtime_.ticksMerged()), lateness_.size());
+        std::printf(
+            "jump_pace: %.2f %% off nominal at worst (%zu jumps, %d catches; goal: "
+            "within 2 %%)\n",
+            paceOff_.empty() ? NAN : *std::max_element(paceOff_.begin(), paceOff_.end()),
+            paceOff_.size(), catches_);
+        std::printf("rss_peak: %.1f MB (goal: at most 60 MB)\n", statusMb("VmHWM"));
+    }
+
+    void reportSoak() const {
+        // The first seconds fill the painter's caches: each picture is scaled once, each
+        // caption laid out once. What matters is that nothing grows after that.
+        constexpr std::size_t kWarmUp = 10;
+        if (rss_.size() <= kWarmUp) {
+            std::printf("closing_scene_rss_drift: the closing scene ran too briefly to tell\n");
+            return;
+        }
+        const auto [low, high] = std::minmax_element(rss_.begin() + kWarmUp, rss_.end());
+        std::printf(
+            "closing_scene_rss_drift: %.2f MB over %zu s in the closing scene after a "
+            "%zu s warm-up that took %.2f MB (%.1f to %.1f MB; goal: flat within 1 MB)\n",
+            *high - *low, rss_.size() - kWarmUp, kWarmUp, rss_[kWarmUp] - rss_.front(), *low,
+            *high);
+    }
+
+    const Mode mode_;
+    const double seconds_;
+    const Wall::time_point zero_;
+    runtime::SteadyClock clock_;
+    runtime::Runtime runtime_;
+    shell::EventPump pump_;
+    shell::ShellDesktop desktop_;
+    game::Game game_;
+
+    std::uint64_t merged_ = 0;
+    std::vector<double> lateness_;  // ms, one per delivered tick
+    std::vector<double> paceOff_;   // percent, one per jump
+    std::vector<double> rss_;       // MB, one per second of the closing scene
+    int games_ = 0;
+    int catches_ = 0;
+    int stopAt_ = 0;
+    bool stopped_ = false;
+    bool aimed_ = false;
+    int flightMs_ = 0;
+    double goPressedAt_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "play" && mode != "soak") {
+        std::fprintf(stderr, "usage: velquo_window_session play|soak <seconds>\n");
+        return EXIT_FAILURE;
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    shell::setUpApplication(app);
+    return Session(mode == "play" ? Mode::Play : Mode::Soak, std::atof(argv[2])).run();
+}
