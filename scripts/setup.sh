@@ -11,7 +11,8 @@ packages=(
     xdg-utils xvfb xdotool x11-utils imagemagick desktop-file-utils libx11-dev
     libxdamage-dev
 )
-if [[ "${1:-}" == "--test" ]]; then
+# The decoders' fuzzers build with clang's libFuzzer.
+if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
 

@@ -4,7 +4,7 @@
 # the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --test
+scripts/setup.sh
 jobs=$(nproc)
 
 cmake --preset ci >/dev/null
