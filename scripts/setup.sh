@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev libgif-dev
     libgtest-dev googletest libbenchmark-dev
     fonts-ipafont-gothic fonts-mplus
-    xdg-utils xvfb xdotool x11-utils imagemagick desktop-file-utils libx11-dev
+    xdg-utils xvfb openbox xdotool x11-utils imagemagick desktop-file-utils libx11-dev
     libxdamage-dev
 )
 # The decoders' fuzzers build with clang's libFuzzer.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set up and test: installs what is missing, builds with warnings as errors, and runs the
-# whole suite through ctest (core, drawing, input and the end-to-end tests under Xvfb), then
-# the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# whole suite through ctest (the core with its randomised play, drawing, input, the end-to-end
+# tests under Xvfb and the .deb), then the same suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

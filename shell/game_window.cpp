@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 
 #include "scene/layout.h"
@@ -52,13 +53,17 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
     }
 }
 
-void GameWindow::open(const QMargins& frame) {
+QPoint GameWindow::centredFor(const QMargins& frame) const {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize outer = size().grownBy(frame);
-    const QRect centred =
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, screen->availableGeometry());
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size().grownBy(frame),
+                               screen->availableGeometry())
+        .topLeft();
+}
+
+void GameWindow::open(const QMargins& frame) {
+    assumedFrame_ = frame;
     // A top-level window's position is that of its outer frame.
-    move(centred.topLeft());
+    move(centredFor(frame));
     const auto first = std::ranges::find_if(focusOrder_, &SceneButton::canTakeFocus);
     if (first != focusOrder_.end())
         (*first)->setFocus(Qt::OtherFocusReason);
@@ -105,8 +110,22 @@ QMargins GameWindow::frameMargins() const {
 void GameWindow::paintEvent(QPaintEvent* event) {
     if (!form_)
         return;
-    QPainter p(this);
-    painter_.paint(p, *form_, event->region());
+    {
+        QPainter p(this);
+        painter_.paint(p, *form_, event->region());
+    }
+    if (!settled_) {
+        settled_ = true;
+        QTimer::singleShot(0, this, &GameWindow::settlePlace);
+    }
+}
+
+void GameWindow::settlePlace() {
+    // The first window of a run is placed before the desktop has put its frame around it;
+    // once the frame is known, centre the whole window as the player sees it.
+    const QMargins frame = frameMargins();
+    if (frame != assumedFrame_ && windowState() == Qt::WindowNoState)
+        move(centredFor(frame));
 }
 
 void GameWindow::closeEvent(QCloseEvent* event) {

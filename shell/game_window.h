@@ -46,11 +46,16 @@ class GameWindow final : public QWidget {
 
   private:
     void moveFocusOffLostButton();
+    QPoint centredFor(const QMargins& frame) const;
+    void settlePlace();
 
     scene::Form* form_;
     Handlers handlers_;
     ScenePainter painter_;
     std::vector<SceneButton*> focusOrder_;  // TabIndex order
+    // The frame assumed when the window was placed, until the desktop has told its own.
+    QMargins assumedFrame_;
+    bool settled_ = false;
 };
 
 }  // namespace velquo::shell

@@ -199,6 +199,31 @@ TEST_F(EndToEnd, KeyboardGameMissesAgainOpensAFreshWindowAndTheEndExits) {
     EXPECT_TRUE(exitsWithZero());
 }
 
+TEST_F(EndToEnd, UnderAWindowManagerTheWholeWindowOpensCentred) {
+    ASSERT_TRUE(x.startWindowManager()) << "openbox did not start";
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u) << "no window";
+    std::optional<QMargins> frame;
+    ASSERT_TRUE(waitFor([&] { return (frame = x.frameExtents(window)).has_value(); }, 5s))
+        << "the window manager framed nothing";
+    ASSERT_GT(frame->top(), 0) << "a title bar";
+    const QPoint screenCentre = QRect(QPoint(0, 0), x.screenSize()).center();
+    QRect outer;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto client = x.geometry(window);
+            outer = client ? client->marginsAdded(*frame) : QRect();
+            const QPoint off = outer.center() - screenCentre;
+            return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+        },
+        3s))
+        << "the frame lies at " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+        << outer.height();
+    EXPECT_EQ(x.geometry(window)->size(), kClient);
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
 TEST_F(EndToEnd, ClosingTheWindowExitsWithZero) {
     const quint64 window = startGame();
     ASSERT_NE(window, 0u);

@@ -31,6 +31,10 @@ XSession::XSession() {
 }
 
 XSession::~XSession() {
+    if (windowManager_.state() != QProcess::NotRunning) {
+        windowManager_.terminate();
+        windowManager_.waitForFinished(3000);
+    }
     if (server_.state() == QProcess::NotRunning)
         return;
     server_.terminate();
@@ -88,25 +92,55 @@ QList<quint64> XSession::windows(const QString& title) const {
 }
 
 std::optional<QRect> XSession::geometry(quint64 window) const {
-    const auto out = run("xdotool", {"getwindowgeometry", "--shell", QString::number(window)});
+    // xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame's
+    // offset twice.
+    const auto out = run("xwininfo", {"-id", QString::number(window)});
     if (!out)
         return std::nullopt;
     int x = 0, y = 0, w = 0, h = 0;
     for (const QByteArray& line : out->split('\n')) {
-        const QList<QByteArray> kv = line.trimmed().split('=');
+        const QList<QByteArray> kv = line.trimmed().split(':');
         if (kv.size() != 2)
             continue;
-        const int v = kv[1].toInt();
-        if (kv[0] == "X")
+        const int v = kv[1].trimmed().toInt();
+        if (kv[0] == "Absolute upper-left X")
             x = v;
-        if (kv[0] == "Y")
+        if (kv[0] == "Absolute upper-left Y")
             y = v;
-        if (kv[0] == "WIDTH")
+        if (kv[0] == "Width")
             w = v;
-        if (kv[0] == "HEIGHT")
+        if (kv[0] == "Height")
             h = v;
     }
     return QRect(x, y, w, h);
+}
+
+bool XSession::startWindowManager() {
+    windowManager_.setProcessEnvironment(environment());
+    windowManager_.start("openbox", {});
+    if (!windowManager_.waitForStarted(5000))
+        return false;
+    // The manager is ready once it has claimed the screen's window-manager selection.
+    return waitFor(
+        [this] {
+            return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                .value_or("")
+                .contains("window id");
+        },
+        std::chrono::seconds(5));
+}
+
+std::optional<QMargins> XSession::frameExtents(quint64 window) const {
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const auto out = run("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
+    const qsizetype at = out ? out->indexOf('=') : -1;
+    if (at < 0)
+        return std::nullopt;
+    const QList<QByteArray> v = out->mid(at + 1).trimmed().split(',');
+    if (v.size() != 4)
+        return std::nullopt;
+    return QMargins(v[0].trimmed().toInt(), v[2].trimmed().toInt(), v[1].trimmed().toInt(),
+                    v[3].trimmed().toInt());
 }
 
 bool XSession::requestClose(quint64 window) const {

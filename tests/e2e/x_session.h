@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -46,12 +47,18 @@ class XSession {
     // Where a window's client area lies on the screen.
     std::optional<QRect> geometry(quint64 window) const;
 
+    // Starts a window manager (openbox) on this display, as a player's desktop has one.
+    bool startWindowManager();
+    // The frame the window manager put around a window, once it has said so.
+    std::optional<QMargins> frameExtents(quint64 window) const;
+
     // Asks a window to close the way a window manager's close button does: with
     // WM_DELETE_WINDOW, which the window may act on as it likes.
     bool requestClose(quint64 window) const;
 
   private:
     QProcess server_;
+    QProcess windowManager_;
     QString display_;
 };
 
