@@ -19,7 +19,7 @@ done
 
 scripts/setup.sh >&2
 jobs=$(nproc)
-cmake --preset release >/dev/null
+cmake --preset release -DVELQUO_BUILD_TESTS=ON -DVELQUO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset release --parallel "$jobs" >/dev/null
 bin=build/release
 
