@@ -53,10 +53,11 @@ class EndToEnd : public ::testing::Test {
         }
     }
 
-    // Starts the built game and waits for its window.
-    quint64 startGame() {
+    // Starts the built game, with `extra` added to its environment, and waits for its window.
+    quint64 startGame(const QProcessEnvironment& extra = {}) {
         QProcessEnvironment env = x.environment();
         env.insert("PATH", bin.path() + ":" + env.value("PATH"));
+        env.insert(extra);
         game.setProcessEnvironment(env);
         game.start(VELQUO_BINARY, {});
         if (!game.waitForStarted(5000))
@@ -220,6 +221,48 @@ TEST_F(EndToEnd, UnderAWindowManagerTheWholeWindowOpensCentred) {
         << "the frame lies at " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
         << outer.height();
     EXPECT_EQ(x.geometry(window)->size(), kClient);
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
+TEST_F(EndToEnd, WithoutJapaneseFontsTheGameStillPlays) {
+    // A desktop whose fontconfig knows no face that draws Japanese: every face that claims
+    // the language is rejected, and so are the M+ faces, which draw it without claiming it.
+    const QString conf = bin.filePath("fonts.conf");
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <cachedir>)" +
+               bin.filePath("fontconfig-cache").toUtf8() + R"(</cachedir>
+  <selectfont>
+    <rejectfont>
+      <glob>*/mplus/*</glob>
+      <pattern><patelt name="lang"><string>ja</string></patelt></pattern>
+    </rejectfont>
+  </selectfont>
+</fontconfig>
+)");
+    file.close();
+    QProcessEnvironment fonts;
+    fonts.insert("FONTCONFIG_FILE", conf);
+    const auto japaneseFaces = [&] {
+        QProcess list;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(fonts);
+        list.setProcessEnvironment(env);
+        list.start("fc-list", {":charset=5730"});  // 地
+        return list.waitForFinished(10000) ? list.readAllStandardOutput() : QByteArray("?");
+    }();
+    ASSERT_TRUE(japaneseFaces.isEmpty()) << "still found: " << japaneseFaces.toStdString();
+
+    const quint64 window = startGame(fonts);
+    ASSERT_NE(window, 0u) << "no window without the Japanese faces";
+    EXPECT_EQ(x.geometry(window)->size(), kClient);
+    const int before = litSegment(window);
+    EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
 }
