@@ -92,7 +92,6 @@ bool Runtime::deliverNextTick() {
     const std::int64_t behind = (now - was) / due->interval;
     due->nextDueMs = was + (behind + 1) * due->interval;
     merged_ += static_cast<std::uint64_t>(behind);
-    ++ticks_;
 
     // The handler may disable its own timer or unload the form; `due` is not touched after.
     if (const auto* handler = handlerFor(*due, Event::Timer))

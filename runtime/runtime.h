@@ -74,8 +74,7 @@ class Runtime {
     // True once no form is loaded outside a handler: the program ends.
     bool finished() const { return !form_ && depth_ == 0; }
 
-    // Ticks delivered so far, for the shell's and the benchmarks' bookkeeping.
-    std::uint64_t ticksDelivered() const { return ticks_; }
+    // Ticks that merged into a later one because the loop fell a whole interval behind.
     std::uint64_t ticksMerged() const { return merged_; }
 
   private:
@@ -91,7 +90,6 @@ class Runtime {
     std::vector<std::unique_ptr<scene::Form>> retired_;
     int depth_ = 0;
     std::uint64_t loads_ = 0;
-    std::uint64_t ticks_ = 0;
     std::uint64_t merged_ = 0;
 };
 

@@ -15,9 +15,6 @@ constexpr Colour systemColour(std::uint32_t index) {
 constexpr bool isSystemColour(Colour c) {
     return (c & kSystemColourFlag) != 0;
 }
-constexpr std::uint32_t systemColourIndex(Colour c) {
-    return c & ~kSystemColourFlag;
-}
 
 namespace sys {
 inline constexpr Colour MenuText = systemColour(7);

@@ -2,24 +2,6 @@
 
 namespace velquo::scene {
 
-const char* kindName(Kind kind) {
-    switch (kind) {
-        case Kind::CommandButton:
-            return "CommandButton";
-        case Kind::Label:
-            return "Label";
-        case Kind::Image:
-            return "Image";
-        case Kind::Shape:
-            return "Shape";
-        case Kind::Timer:
-            return "Timer";
-        case Kind::TextBox:
-            return "TextBox";
-    }
-    return "?";
-}
-
 Control Control::ofKind(Kind kind, std::string name, int index) {
     Control c;
     c.name = std::move(name);

@@ -12,8 +12,6 @@ namespace velquo::scene {
 
 enum class Kind { CommandButton, Label, Image, Shape, Timer, TextBox };
 
-const char* kindName(Kind kind);
-
 enum class ShapeKind : int { Rectangle = 0, Circle = 3 };
 
 // One control of the form. Every kind's properties live here; a kind only uses its own
