@@ -11,6 +11,10 @@ namespace velquo::shell {
 SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent)
     : QPushButton(parent), control_(control), standard_(standard) {
     setFont(toQFont(control.font));
+    // No handler writes a caption, so it is set once.
+    const QString caption = QString::fromStdString(control.caption);
+    setText(caption);
+    setAccessibleName(caption);
     setFocusPolicy(Qt::StrongFocus);
     // No button is the window's default button, so a button never grows the default frame.
     setAutoDefault(false);
@@ -25,11 +29,6 @@ void SceneButton::syncGains() {
     const QRect box = pixelBox(control_);
     if (geometry() != box)
         setGeometry(box);
-    const QString caption = QString::fromStdString(control_.caption);
-    if (text() != caption) {
-        setText(caption);
-        setAccessibleName(caption);
-    }
     // A graphical button shows its BackColor on the face; a standard one keeps the
     // standard face whatever it stores.
     const scene::Colour face = control_.style == 1 ? control_.backColor : scene::sys::ButtonFace;

@@ -7,12 +7,13 @@
 namespace velquo::shell {
 
 SceneSnapshot::SceneSnapshot(const scene::Form& form) {
+    drawn_.reserve(form.controls().size());
     for (const scene::Control& c : form.controls()) {
         if (!c.isDrawn())
             continue;
-        drawn_.push_back({drawnBounds(c), c.visible, c.enabled, c.caption, c.font, c.backColor,
-                          c.foreColor, c.fillColor, c.borderColor, c.backStyle, c.borderStyle,
-                          c.alignment, c.fillStyle, c.borderWidth, c.style, c.shape,
+        drawn_.push_back({drawnBounds(c), c.visible, c.enabled, c.backColor, c.foreColor,
+                          c.fillColor, c.borderColor, c.backStyle, c.borderStyle, c.alignment,
+                          c.fillStyle, c.borderWidth, c.style, c.shape,
                           c.picture ? c.picture->handle() : 0});
     }
 }

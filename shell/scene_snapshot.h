@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "scene/form.h"
@@ -24,12 +23,12 @@ class SceneSnapshot {
     static QRegion changedRegion(const SceneSnapshot& before, const SceneSnapshot& after);
 
   private:
+    // Captions and fonts are left out: no handler writes them, and copying their text after
+    // every event would be the only allocation on this path.
     struct Drawn {
         QRect bounds;
         bool visible = false;
         bool enabled = false;
-        std::string caption;
-        scene::Font font;
         scene::Colour backColor = 0, foreColor = 0, fillColor = 0, borderColor = 0;
         int backStyle = 0, borderStyle = 0, alignment = 0, fillStyle = 0, borderWidth = 0;
         int style = 0;
