@@ -97,6 +97,11 @@ struct Row {
     int face;
 };
 
+// Names a row in the test list by the value it is for, not by its bytes.
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << "meter " << r.v;
+}
+
 class SpeedTable : public ::testing::TestWithParam<Row> {};
 
 TEST_P(SpeedTable, StoppedValueChoosesItsRow) {

@@ -104,6 +104,10 @@ struct TakeOff {
     float heroLeft, heroTop;
 };
 
+void PrintTo(const TakeOff& t, std::ostream* os) {
+    *os << "meter " << t.meter;
+}
+
 class Jump : public ::testing::TestWithParam<TakeOff> {};
 
 TEST_P(Jump, LandsOnItsTickAndPlace) {
@@ -149,6 +153,10 @@ struct Window {
     int litFrom, litTo;
     int flight;
 };
+
+void PrintTo(const Window& w, std::ostream* os) {
+    *os << "meter " << w.meter << (w.later ? ", a later game" : ", the first game");
+}
 
 class CatchWindow : public ::testing::TestWithParam<Window> {};
 
