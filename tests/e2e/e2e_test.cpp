@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <string>
 
 #include "x_session.h"
 
@@ -59,12 +60,17 @@ class EndToEnd : public ::testing::Test {
         env.insert("PATH", bin.path() + ":" + env.value("PATH"));
         env.insert(extra);
         game.setProcessEnvironment(env);
+        // Into files, not pipes that nobody reads while the test polls the screen.
+        game.setStandardOutputFile(QProcess::nullDevice());
+        game.setStandardErrorFile(bin.filePath("velquo.stderr"));
         game.start(VELQUO_BINARY, {});
         if (!game.waitForStarted(5000))
             return 0;
         return waitForNewWindow(0);
     }
 
+    // A window named Velquo other than `old`; 0 if none shows within a generous time, since
+    // a busy test machine may start the game slowly.
     quint64 waitForNewWindow(quint64 old) {
         quint64 found = 0;
         waitFor(
@@ -75,8 +81,25 @@ class EndToEnd : public ::testing::Test {
                 }
                 return found != 0;
             },
-            10s);
+            20s);
+        if (found == 0)
+            ADD_FAILURE() << "no new window named Velquo; " << whatTheGameDid();
         return found;
+    }
+
+    // Whether the game still runs, what it wrote to standard error and the windows on the
+    // screen: what tells a failed start from a slow one.
+    std::string whatTheGameDid() {
+        // The test polls without an event loop, so the process's end is only seen by waiting.
+        const bool ended = game.state() == QProcess::NotRunning || game.waitForFinished(200);
+        std::string said = ended ? "the game ended with status " + std::to_string(game.exitCode())
+                                 : std::string("the game is still running");
+        QFile err(bin.filePath("velquo.stderr"));
+        if (err.open(QIODevice::ReadOnly))
+            said += "; it wrote: [" + err.readAll().toStdString() + "]";
+        const auto tree = x.run("xwininfo", {"-root", "-tree"});
+        said += "; the screen holds: " + (tree ? tree->toStdString() : "(xwininfo failed)");
+        return said;
     }
 
     // The client area of `window` as the screen shows it now.

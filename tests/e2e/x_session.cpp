@@ -18,6 +18,8 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 
 XSession::XSession() {
     // -displayfd: Xvfb takes the first free display number and writes it once it listens.
+    // Its warnings go nowhere: a pipe that nobody reads would stop the server once full.
+    server_.setStandardErrorFile(QProcess::nullDevice());
     server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server_.waitForStarted(5000))
         return;
@@ -51,12 +53,13 @@ QProcessEnvironment XSession::environment() const {
     return env;
 }
 
-std::optional<QByteArray> XSession::run(const QString& program,
-                                        const QStringList& arguments) const {
+std::optional<QByteArray> XSession::run(const QString& program, const QStringList& arguments,
+                                        std::chrono::milliseconds timeout) const {
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(program, arguments);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(static_cast<int>(timeout.count())) ||
+        p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         return std::nullopt;
     }
     return p.readAllStandardOutput();
@@ -78,8 +81,10 @@ QImage XSession::windowShot(quint64 window) const {
 
 QList<quint64> XSession::windows(const QString& title) const {
     QList<quint64> ids;
-    // xdotool search fails when nothing matches; that is an empty list here.
-    const auto out = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    // xdotool search fails when nothing matches; that is an empty list here. It is asked
+    // again and again while a window is awaited, so one slow answer must not use up the wait.
+    const auto out = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"},
+                         std::chrono::seconds(2));
     if (!out)
         return ids;
     for (const QByteArray& line : out->split('\n')) {
@@ -117,6 +122,8 @@ std::optional<QRect> XSession::geometry(quint64 window) const {
 
 bool XSession::startWindowManager() {
     windowManager_.setProcessEnvironment(environment());
+    windowManager_.setStandardOutputFile(QProcess::nullDevice());
+    windowManager_.setStandardErrorFile(QProcess::nullDevice());
     windowManager_.start("openbox", {});
     if (!windowManager_.waitForStarted(5000))
         return false;

@@ -32,8 +32,10 @@ class XSession {
     QProcessEnvironment environment() const;
 
     // Runs an X tool (xdotool, import) on this display; its standard output, or nothing if it
-    // failed.
-    std::optional<QByteArray> run(const QString& program, const QStringList& arguments) const;
+    // failed or took longer than `timeout`.
+    std::optional<QByteArray> run(
+        const QString& program, const QStringList& arguments,
+        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // xdotool with the arguments given.
     bool xdotool(const QStringList& arguments) const;
 
