@@ -42,19 +42,12 @@ echo "# $(date -u +%F), $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p
 
 # --- The real window on a private X server ------------------------------------------------
 scratch=$(mktemp -d)
-xvfb=
-trap '[[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null; rm -rf "$scratch"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s $scratch/display ]] && break
-    sleep 0.1
-done
-[[ -s $scratch/display ]] || { cat "$scratch/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(<"$scratch/display")
+x_server_pid=
+trap '[[ -n $x_server_pid ]] && kill "$x_server_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+source scripts/private_x_server.sh
+start_private_x_server "$scratch"
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
 
 "$bin/bench/velquo_launch_bench" first-frame 15 "$bin/shell/velquo" "$bin/bench/velquo_bare_window" 2>/dev/null
 "$bin/bench/velquo_launch_bench" meter-cpu 10 "$bin/shell/velquo" 2>/dev/null

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <QFile>
 #include <QThread>
 
 namespace velquo::testing {
@@ -18,9 +19,12 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 
 XSession::XSession() {
     // -displayfd: Xvfb takes the first free display number and writes it once it listens.
+    // -noreset: otherwise the server resets whenever its last client leaves, and a game that
+    // connects in that moment (say, just as a polling xdotool hangs up) is turned away.
     // Its warnings go nowhere: a pipe that nobody reads would stop the server once full.
     server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    server_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24",
+                           "-nolisten", "tcp"});
     if (!server_.waitForStarted(5000))
         return;
     QByteArray out;
@@ -121,20 +125,19 @@ std::optional<QRect> XSession::geometry(quint64 window) const {
 }
 
 bool XSession::startWindowManager() {
+    if (!scratch_.isValid())
+        return false;
+    // Openbox claims the screen well before it listens to it, and a window mapped in between
+    // is never managed: it stays unmapped for good. Its startup command runs only once it
+    // manages windows, so that command is what says it is ready.
+    const QString ready = scratch_.filePath("window-manager-ready");
     windowManager_.setProcessEnvironment(environment());
     windowManager_.setStandardOutputFile(QProcess::nullDevice());
     windowManager_.setStandardErrorFile(QProcess::nullDevice());
-    windowManager_.start("openbox", {});
+    windowManager_.start("openbox", {"--sm-disable", "--startup", "touch '" + ready + "'"});
     if (!windowManager_.waitForStarted(5000))
         return false;
-    // The manager is ready once it has claimed the screen's window-manager selection.
-    return waitFor(
-        [this] {
-            return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                .value_or("")
-                .contains("window id");
-        },
-        std::chrono::seconds(5));
+    return waitFor([&] { return QFile::exists(ready); }, std::chrono::seconds(10));
 }
 
 std::optional<QMargins> XSession::frameExtents(quint64 window) const {

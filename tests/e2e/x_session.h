@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -49,7 +50,8 @@ class XSession {
     // Where a window's client area lies on the screen.
     std::optional<QRect> geometry(quint64 window) const;
 
-    // Starts a window manager (openbox) on this display, as a player's desktop has one.
+    // Starts a window manager (openbox) on this display, as a player's desktop has one, and
+    // returns once it manages windows.
     bool startWindowManager();
     // The frame the window manager put around a window, once it has said so.
     std::optional<QMargins> frameExtents(quint64 window) const;
@@ -61,6 +63,7 @@ class XSession {
   private:
     QProcess server_;
     QProcess windowManager_;
+    QTemporaryDir scratch_;
     QString display_;
 };
 

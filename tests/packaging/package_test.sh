@@ -25,7 +25,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == games ]] || fail "section is '$(field Section)'"
 depends=$(field Depends)
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libgif7 fonts-ipafont-gothic fonts-mplus; do
-    [[ ", $depends," =~ ,\ $p[\ ,] ]] || fail "Depends lacks $p: $depends"
+    [[ ", $depends," =~ ,\ ${p}[\ ,] ]] || fail "Depends lacks $p: $depends"
 done
 [[ ", $(field Recommends)," == *", xdg-utils,"* ]] || fail "xdg-utils is not recommended"
 
@@ -48,20 +48,14 @@ for size in 16 32 48 64 128 256; do
 done
 
 # --- The unpacked executable starts and paints its window under Xvfb ----------------------
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [[ -s $scratch/display ]] && break
-    sleep 0.1
-done
-[[ -s $scratch/display ]] || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=:$(<"$scratch/display")
-unset QT_QPA_PLATFORM
+x_server_pid='' game_pid=''
+trap 'kill $x_server_pid $game_pid 2>/dev/null || true' EXIT
+# shellcheck source=SCRIPTDIR/../../scripts/private_x_server.sh
+source "$(dirname "$0")/../../scripts/private_x_server.sh"
+start_private_x_server "$scratch" || fail "no X server for the game"
 
 "$game" 2>"$scratch/velquo.log" &
-pids+=($!)
+game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velquo$' | head -n 1) ||
     { cat "$scratch/velquo.log"; fail "the installed game showed no window named Velquo"; }
 # The first frame may come a moment after the window maps; a painted scene has many colours.
@@ -74,5 +68,5 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 ((colours >= 8)) || fail "the window shows $colours colours, not a painted scene"
-kill -0 "${pids[1]}" || fail "the game did not keep running"
+kill -0 "$game_pid" || fail "the game did not keep running"
 echo "the installed game started and painted its window ($colours colours)"
