@@ -17,7 +17,7 @@ while (($#)); do
     esac
 done
 
-scripts/setup.sh >&2
+scripts/setup.sh test >&2
 jobs=$(nproc)
 cmake --preset release -DVELQUO_BUILD_TESTS=ON -DVELQUO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset release --parallel "$jobs" >/dev/null

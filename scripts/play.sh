@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Set up and play: installs what is missing, builds a release build in build/release, and
-# starts the game.
+# Set up and play: installs what building and running the game needs, builds the game alone
+# (the release preset, in build/release) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh play
 cmake --preset release >/dev/null
 cmake --build --preset release --parallel "$(nproc)" --target velquo
 exec build/release/shell/velquo

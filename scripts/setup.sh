@@ -1,20 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs to build, run and be tested, skipping those
-# already installed. Uses sudo when not run as root.
+# Installs the Debian packages that one kind of work needs, skipping those already installed.
+# Uses sudo when not run as root.
+#
+#   scripts/setup.sh play     building and running the game
+#   scripts/setup.sh package  the same, and packing it as a .deb
+#   scripts/setup.sh test     all of that, and the test suite and benchmarks
+#   scripts/setup.sh fuzz     building the game, and the decoders' fuzzers
+#
+# Each list below takes one line per purpose; add a package to the list of the first kind of
+# work that needs it.
 set -euo pipefail
 
-packages=(
-    build-essential cmake pkg-config
-    qt6-base-dev libgl-dev libgif-dev
-    libgtest-dev googletest libbenchmark-dev
-    fonts-ipafont-gothic fonts-mplus
-    xdg-utils xvfb openbox xdotool x11-utils imagemagick desktop-file-utils libx11-dev
-    libxdamage-dev
+play=(
+    build-essential cmake pkg-config # the compiler and the build
+    qt6-base-dev libgl-dev libgif-dev # the libraries the game links
+    fonts-ipafont-gothic fonts-mplus # the Japanese faces the window is drawn in
+    xdg-utils # "HP" asks the desktop's browser through xdg-open
 )
-# The decoders' fuzzers build with clang's libFuzzer.
-if [[ "${1:-}" == "--fuzz" ]]; then
-    packages+=(clang libclang-rt-14-dev)
-fi
+package=(
+    dpkg-dev file # cpack's .deb: the library dependencies and stripping
+)
+test=(
+    libgtest-dev googletest # the test suite
+    libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
+    xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
+    desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
+)
+fuzz=(
+    clang libclang-rt-14-dev # libFuzzer
+)
+
+case ${1:-} in
+    play) packages=("${play[@]}") ;;
+    package) packages=("${play[@]}" "${package[@]}") ;;
+    test) packages=("${play[@]}" "${package[@]}" "${test[@]}") ;;
+    fuzz) packages=("${play[@]}" "${fuzz[@]}") ;;
+    *)
+        echo "usage: scripts/setup.sh play|package|test|fuzz" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@ target=${2:-gif}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/fuzz
 
-"$root/scripts/setup.sh" --fuzz >&2
+"$root/scripts/setup.sh" fuzz >&2
 
 cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" >/dev/null
