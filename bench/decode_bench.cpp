@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/embedded.h"
-#include "scene/gif_decoder.h"
-#include "scene/icon_decoder.h"
+#include "decode/gif_decoder.h"
+#include "decode/icon_decoder.h"
 #include "scene/layout.h"
 
 namespace {
@@ -14,7 +14,7 @@ using velquo::assets::Art;
 void BM_DecodeThePicturesOfALoad(benchmark::State& state) {
     for (auto _ : state) {
         for (Art art : velquo::assets::kAllArt) {
-            auto r = velquo::scene::decodeGif(velquo::assets::gif(art));
+            auto r = velquo::decode::decodeGif(velquo::assets::gif(art));
             benchmark::DoNotOptimize(r.image.argb.data());
         }
     }
@@ -27,7 +27,7 @@ void BM_DecodeOnePicture(benchmark::State& state) {
     state.SetLabel(velquo::assets::artName(art));
     const auto bytes = velquo::assets::gif(art);
     for (auto _ : state) {
-        auto r = velquo::scene::decodeGif(bytes);
+        auto r = velquo::decode::decodeGif(bytes);
         benchmark::DoNotOptimize(r.image.argb.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
@@ -36,7 +36,7 @@ BENCHMARK(BM_DecodeOnePicture)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeTheWindowIcon(benchmark::State& state) {
     for (auto _ : state) {
-        auto r = velquo::scene::decodeIcon(velquo::assets::windowIcon());
+        auto r = velquo::decode::decodeIcon(velquo::assets::windowIcon());
         benchmark::DoNotOptimize(r.image.argb.data());
     }
 }

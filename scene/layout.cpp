@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "scene/gif_decoder.h"
-#include "scene/icon_decoder.h"
+#include "decode/gif_decoder.h"
+#include "decode/icon_decoder.h"
 
 namespace velquo::scene {
 namespace {
@@ -34,12 +34,13 @@ class PictureSource {
     PictureRef picture(Art art) {
         auto& pixels = decoded_[static_cast<std::size_t>(art)];
         if (!pixels)
-            pixels = std::make_shared<const Image>(decodeGif(assets::gif(art)).image);
+            pixels =
+                std::make_shared<const decode::Image>(decode::decodeGif(assets::gif(art)).image);
         return std::make_shared<const Picture>(pixels);
     }
 
   private:
-    std::array<std::shared_ptr<const Image>, std::size(assets::kAllArt)> decoded_;
+    std::array<std::shared_ptr<const decode::Image>, std::size(assets::kAllArt)> decoded_;
 };
 
 class LayoutBuilder {
@@ -299,7 +300,7 @@ std::vector<Control> designControls() {
 }  // namespace
 
 PictureRef loadWindowIcon() {
-    DecodeResult r = decodeIcon(assets::windowIcon());
+    decode::DecodeResult r = decode::decodeIcon(assets::windowIcon());
     return std::make_shared<const Picture>(std::move(r.image));
 }
 

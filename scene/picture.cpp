@@ -31,9 +31,10 @@ HandleRegistry& registry() {
 
 }  // namespace
 
-Picture::Picture(Image image) : Picture(std::make_shared<const Image>(std::move(image))) {}
+Picture::Picture(decode::Image image)
+    : Picture(std::make_shared<const decode::Image>(std::move(image))) {}
 
-Picture::Picture(std::shared_ptr<const Image> pixels)
+Picture::Picture(std::shared_ptr<const decode::Image> pixels)
     : handle_(registry().acquire()), pixels_(std::move(pixels)) {
     assert(pixels_);
 }

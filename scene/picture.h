@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "scene/image.h"
+#include "decode/image.h"
 
 namespace velquo::scene {
 
@@ -12,15 +12,15 @@ namespace velquo::scene {
 // immutable, so pictures of the same art may hold one decoded copy between them.
 class Picture {
   public:
-    explicit Picture(Image image);
-    explicit Picture(std::shared_ptr<const Image> pixels);
+    explicit Picture(decode::Image image);
+    explicit Picture(std::shared_ptr<const decode::Image> pixels);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     // Unique among the pictures alive at the same time.
     std::int32_t handle() const { return handle_; }
-    const Image& image() const { return *pixels_; }
+    const decode::Image& image() const { return *pixels_; }
     int width() const { return pixels_->width; }
     int height() const { return pixels_->height; }
 
@@ -28,7 +28,7 @@ class Picture {
 
   private:
     std::int32_t handle_;
-    std::shared_ptr<const Image> pixels_;
+    std::shared_ptr<const decode::Image> pixels_;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

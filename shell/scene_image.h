@@ -2,11 +2,11 @@
 
 #include <QImage>
 
-#include "scene/image.h"
+#include "decode/image.h"
 
 namespace velquo::shell {
 
 // A decoded picture as a Qt image of its own, transparent where the picture is.
-QImage toQImage(const scene::Image& image);
+QImage toQImage(const decode::Image& image);
 
 }  // namespace velquo::shell

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "scene/gif_decoder.h"
-#include "scene/icon_decoder.h"
+#include "decode/gif_decoder.h"
+#include "decode/icon_decoder.h"
 
 namespace velquo::tools {
 namespace {
@@ -25,7 +25,7 @@ constexpr int kLabel = 18;
 QImage decoded(const fs::path& file, bool icon) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    scene::DecodeResult r = icon ? scene::decodeIcon(bytes) : scene::decodeGif(bytes);
+    decode::DecodeResult r = icon ? decode::decodeIcon(bytes) : decode::decodeGif(bytes);
     if (!r.ok())
         throw std::runtime_error(file.string() + ": " + r.error);
     QImage image(r.image.width, r.image.height, QImage::Format_ARGB32);

@@ -1,7 +1,7 @@
 // Writes the small GIF files the decoder tests read:
 //   velquo_test_gifs REPO_ROOT
-// tests/scene/bad_gifs/ holds broken files, each of which must give a clear error;
-// tests/scene/odd_gifs/ holds unusual but sound files that must decode. Each starts from a
+// tests/decode/bad_gifs/ holds broken files, each of which must give a clear error;
+// tests/decode/odd_gifs/ holds unusual but sound files that must decode. Each starts from a
 // tiny picture written by giflib's encoder and, for the broken ones, has bytes patched.
 #include <algorithm>
 #include <cstdio>
@@ -214,11 +214,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const fs::path scene = fs::path(argv[1]) / "tests" / "scene";
-        fs::create_directories(scene / "bad_gifs");
-        fs::create_directories(scene / "odd_gifs");
-        writeBad(scene / "bad_gifs");
-        writeOdd(scene / "odd_gifs");
+        const fs::path folder = fs::path(argv[1]) / "tests" / "decode";
+        fs::create_directories(folder / "bad_gifs");
+        fs::create_directories(folder / "odd_gifs");
+        writeBad(folder / "bad_gifs");
+        writeOdd(folder / "odd_gifs");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velquo_test_gifs: %s\n", e.what());
         return 1;

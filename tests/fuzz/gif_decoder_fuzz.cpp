@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "scene/gif_decoder.h"
+#include "decode/gif_decoder.h"
 
 // Any bytes: either an error with a message, or a picture whose pixels fill its stated size.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const velquo::scene::DecodeResult r = velquo::scene::decodeGif({data, size});
+    const velquo::decode::DecodeResult r = velquo::decode::decodeGif({data, size});
     const auto& image = r.image;
     const bool consistent =
         r.ok()

@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "scene/icon_decoder.h"
+#include "decode/icon_decoder.h"
 
 // Any bytes: either an error with a message, or a picture whose pixels fill its stated size.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const velquo::scene::DecodeResult r = velquo::scene::decodeIcon({data, size});
+    const velquo::decode::DecodeResult r = velquo::decode::decodeIcon({data, size});
     const auto& image = r.image;
     const bool consistent =
         r.ok() ? image.width > 0 && image.height > 0 &&

@@ -17,7 +17,7 @@ corpus=$build/corpus-$target
 mkdir -p "$corpus"
 args=()
 if [[ $target == gif ]]; then
-    cp -n "$root"/assets/*.gif "$root"/tests/scene/bad_gifs/*.gif "$root"/tests/scene/odd_gifs/*.gif "$corpus"/
+    cp -n "$root"/assets/*.gif "$root"/tests/decode/bad_gifs/*.gif "$root"/tests/decode/odd_gifs/*.gif "$corpus"/
     args+=(-dict="$root/tests/fuzz/gif.dict")
 else
     cp -n "$root"/assets/velquo.ico "$corpus"/

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "assets/embedded.h"
-#include "scene/gif_decoder.h"
-#include "scene/icon_decoder.h"
+#include "decode/gif_decoder.h"
+#include "decode/icon_decoder.h"
 #include "scene/layout.h"
 
 namespace velquo::scene {
@@ -147,7 +147,7 @@ TEST(Artwork, FaceGotItIsATwelveBeatLoopOfWhichTheGameShowsTheFirst) {
     }
     EXPECT_TRUE(loops);
 
-    DecodeResult shown = decodeGif(bytes);
+    decode::DecodeResult shown = decode::decodeGif(bytes);
     ASSERT_TRUE(shown.ok()) << shown.error;
     const auto firstFrame = frameColours(s.gif.get(), 0, 0);
     EXPECT_EQ(shown.image.argb, firstFrame);
@@ -157,7 +157,7 @@ TEST(Artwork, FaceGotItIsATwelveBeatLoopOfWhichTheGameShowsTheFirst) {
 TEST(Artwork, EveryPictureDecodesWithAClearWhiteGroundAndAnOpaqueFigure) {
     for (const Expected& e : kPictures) {
         SCOPED_TRACE(assets::artName(e.art));
-        DecodeResult r = decodeGif(assets::gif(e.art));
+        decode::DecodeResult r = decode::decodeGif(assets::gif(e.art));
         ASSERT_TRUE(r.ok()) << r.error;
         ASSERT_EQ(r.image.width, e.width);
         ASSERT_EQ(r.image.height, e.height);
@@ -196,7 +196,7 @@ TEST(Artwork, TheWindowIconIsA766ByteSixteenColourIcon) {
     EXPECT_EQ(le16(12), 4);       // 4 bits a pixel
     EXPECT_EQ(le16(22), 40);      // a 40-byte bitmap header
     EXPECT_EQ(le16(22 + 14), 4);  // and 4 bits a pixel there too
-    DecodeResult r = decodeIcon(ico);
+    decode::DecodeResult r = decode::decodeIcon(ico);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.image.width, 32);
     EXPECT_EQ(r.image.height, 32);
@@ -232,7 +232,8 @@ TEST(Artwork, EveryLoadGivesEachImageANewPictureOfItsOwnArt) {
             ASSERT_NE(expected, std::end(kImages));
             ASSERT_TRUE(c.picture);
             EXPECT_TRUE(handles.insert(c.picture->handle()).second);
-            EXPECT_EQ(c.picture->image().argb, decodeGif(assets::gif(expected->second)).image.argb);
+            EXPECT_EQ(c.picture->image().argb,
+                      decode::decodeGif(assets::gif(expected->second)).image.argb);
         }
     }
     EXPECT_EQ(images, 26);

@@ -56,7 +56,7 @@ TEST(Picture, HandlesStayUniqueAmongLivePictures) {
     std::vector<std::shared_ptr<Picture>> pictures;
     std::set<std::int32_t> handles;
     for (int i = 0; i < 1000; ++i) {
-        pictures.push_back(std::make_shared<Picture>(Image{}));
+        pictures.push_back(std::make_shared<Picture>(decode::Image{}));
         if (i % 3 == 0)
             pictures.erase(pictures.begin());
     }

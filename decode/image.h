@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velquo::scene {
+namespace velquo::decode {
 
 // Decoded pixels of one picture: row-major 0xAARRGGBB, alpha 0 where the picture is
 // transparent and 255 everywhere else.
@@ -19,4 +19,4 @@ struct Image {
     bool transparent(int x, int y) const { return (pixel(x, y) >> 24) == 0; }
 };
 
-}  // namespace velquo::scene
+}  // namespace velquo::decode

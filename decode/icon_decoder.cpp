@@ -1,8 +1,8 @@
-#include "scene/icon_decoder.h"
+#include "decode/icon_decoder.h"
 
 #include <cstddef>
 
-namespace velquo::scene {
+namespace velquo::decode {
 namespace {
 
 constexpr std::size_t kDirectorySize = 6;
@@ -95,4 +95,4 @@ DecodeResult decodeIcon(std::span<const std::uint8_t> bytes) {
     return {std::move(image), {}};
 }
 
-}  // namespace velquo::scene
+}  // namespace velquo::decode

@@ -1,4 +1,4 @@
-#include "scene/gif_decoder.h"
+#include "decode/gif_decoder.h"
 
 #include <gif_lib.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velquo::scene {
+namespace velquo::decode {
 namespace {
 
 // No picture of the game comes near this; anything larger is a broken or hostile file, and
@@ -173,4 +173,4 @@ DecodeResult decodeGif(std::span<const std::uint8_t> bytes) {
     }
 }
 
-}  // namespace velquo::scene
+}  // namespace velquo::decode

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "scene/decode_result.h"
+#include "decode/decode_result.h"
 
-namespace velquo::scene {
+namespace velquo::decode {
 
 // Decodes the first frame of a GIF with giflib: the frame's own palette where it has one,
 // else the global one; pixels carrying the transparent index of the graphic control block
@@ -13,4 +13,4 @@ namespace velquo::scene {
 // bounds, whatever the bytes; a broken file gives an error with a short message.
 DecodeResult decodeGif(std::span<const std::uint8_t> bytes);
 
-}  // namespace velquo::scene
+}  // namespace velquo::decode

@@ -1,4 +1,4 @@
-#include "scene/icon_decoder.h"
+#include "decode/icon_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace velquo::scene {
+namespace velquo::decode {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -132,4 +132,4 @@ TEST(IconDecoder, BrokenFilesGiveAClearError) {
 }
 
 }  // namespace
-}  // namespace velquo::scene
+}  // namespace velquo::decode

@@ -1,4 +1,4 @@
-#include "scene/gif_decoder.h"
+#include "decode/gif_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "assets/embedded.h"
 
-namespace velquo::scene {
+namespace velquo::decode {
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 fs::path fixtures() {
     const char* root = std::getenv("VELQUO_TEST_DATA");
-    return fs::path(root ? root : "tests") / "scene";
+    return fs::path(root ? root : "tests") / "decode";
 }
 
 Bytes readFile(const fs::path& path) {
@@ -181,4 +181,4 @@ TEST(GifDecoder, SurvivesADamagedByteAnywhere) {
 }
 
 }  // namespace
-}  // namespace velquo::scene
+}  // namespace velquo::decode

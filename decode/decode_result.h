@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "scene/image.h"
+#include "decode/image.h"
 
-namespace velquo::scene {
+namespace velquo::decode {
 
 // What a decoder gives back: the image, or a short message saying why there is none.
 struct DecodeResult {
@@ -15,4 +15,4 @@ struct DecodeResult {
     static DecodeResult failure(std::string message) { return {Image{}, std::move(message)}; }
 };
 
-}  // namespace velquo::scene
+}  // namespace velquo::decode
