@@ -7,8 +7,6 @@
 
 namespace velquo::scene {
 
-inline constexpr float kTwipsPerPixel = 15.0f;  // at 96 dpi
-
 // Builds the form from its design values: every control in stacking order with its kind's
 // defaults and its stored values, a new picture object for every image and for the icon,
 // Tem empty, and AutoSize labels fitted with `measure` (when given; otherwise they keep the

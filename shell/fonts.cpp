@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "scene/layout.h"
+#include "scene/units.h"
 
 namespace velquo::shell {
 

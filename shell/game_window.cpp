@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "scene/layout.h"
+#include "scene/units.h"
 #include "shell/pixels.h"
 #include "shell/scene_image.h"
 

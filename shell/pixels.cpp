@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "scene/layout.h"
+#include "scene/units.h"
 
 namespace velquo::shell {
 
