@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "game/game.h"
 #include "runtime/clock.h"
@@ -35,12 +37,40 @@ void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& 
     std::_Exit(EXIT_FAILURE);
 }
 
+constexpr char kUsage[] =
+    "Usage: velquo [--help | --version]\n"
+    "Drop the Earth's surplus CO2: a small arcade game in one window.\n"
+    "Play with the mouse, or with the keyboard alone: Tab and Shift+Tab move between\n"
+    "the buttons, Space or Enter presses the one that has the focus.\n"
+    "\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n";
+
+// A player at a terminal may ask what the program is before it opens a window, and must get
+// an answer even with no display. The game itself takes no arguments: anything else is named
+// on stderr and the game opens as usual. Returns the exit status when the program ends here.
+std::optional<int> answerCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help" || arg == "--version") {
+            std::fputs(arg == "--version" ? "velquo " VELQUO_VERSION "\n" : kUsage, stdout);
+            return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+        }
+        std::fprintf(stderr, "velquo: ignoring %s '%s' (velquo --help lists the options)\n",
+                     arg.starts_with('-') ? "unknown option" : "argument", argv[i]);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
     using namespace velquo;
 
-    // The game takes no command line, so Qt sees none either.
+    if (const std::optional<int> status = answerCommandLine(argc, argv))
+        return *status;
+
+    // Qt sees none of the command line: its own options are not the game's.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     qInstallMessageHandler(onStartupMessage);
