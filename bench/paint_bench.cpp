@@ -64,14 +64,8 @@ BENCHMARK(BM_PaintFull)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 class Jump {
   public:
     Jump() : runtime_(clock_, realForms()), game_(runtime_, desktop_) {
-        std::vector<runtime::Binding> bindings = game_.bindings();
-        for (runtime::Binding& b : bindings) {
-            b.handler = [this, name = b.control, inner = std::move(b.handler)] {
-                last_ = name;
-                inner();
-            };
-        }
-        runtime_.bind(std::move(bindings));
+        runtime_.bind(game_.bindings());
+        runtime_.observe([this](const runtime::Delivered& d) { last_ = d.binding.control; });
         runtime_.show();
         // The near take-off point, whose jump has the most steps per metre of flight.
         while (form()("Tem").text != "4") nextTick();
@@ -81,7 +75,7 @@ class Jump {
     }
 
     scene::Form& form() { return runtime_.form(); }
-    bool flying() { return form()("Timer5").enabled; }
+    bool flying() { return runtime_.running("Timer5"); }
 
     // Delivers ticks until one moves Hero; false once Hero has landed.
     bool step() {
@@ -93,7 +87,7 @@ class Jump {
 
   private:
     void nextTick() {
-        clock_.set(*runtime_.nextDueMs());
+        clock_.setUs(*runtime_.nextDueUs());
         runtime_.deliverNextTick();
     }
 

@@ -2,7 +2,7 @@
 // runs it (steady clock, event pump, one precise timer) and played by a bench player through
 // the window's own buttons. Every tick is timed against the moment it was due.
 //
-//   velquo_window_session play <seconds>   timer_lateness_p50 / _p99, ticks early and merged,
+//   velquo_window_session play <seconds>   timer_lateness_p50 / _p99, ticks early, gaps skipped,
 //                                          jump_pace and rss_peak, over games that stop the
 //                                          meter at every speed and take-off place
 //   velquo_window_session soak <seconds>   closing_scene_rss_drift: resident memory while
@@ -74,13 +74,17 @@ class Session {
         for (runtime::Binding& b : bindings) {
             if (b.event == runtime::Event::Timer) {
                 b.handler = [this, name = b.control, inner = std::move(b.handler)] {
-                    timed(name);
                     inner();
                     watch(name);
                 };
             }
         }
         runtime_.bind(std::move(bindings));
+        // How late each tick runs against the moment it was due, on the runtime's own clock.
+        runtime_.observe([this](const runtime::Delivered& d) {
+            if (d.binding.event == runtime::Event::Timer)
+                lateness_.push_back(static_cast<double>(clock_.nowUs() - d.atUs) / 1000);
+        });
         QObject::connect(&pump_, &shell::EventPump::finished, qApp, &QCoreApplication::quit);
     }
 
@@ -101,18 +105,6 @@ class Session {
         return std::chrono::duration<double, std::milli>(Wall::now() - zero_).count();
     }
 
-    // How late this tick is against its due time. The runtime has already set the timer's
-    // next due time, one Interval after this one's, or more if missed ticks merged into it.
-    void timed(const std::string& timer) {
-        const double now = msSinceZero();
-        const scene::Control& t = runtime_.form()(timer);
-        const std::uint64_t merged = runtime_.ticksMerged() - merged_;
-        merged_ = runtime_.ticksMerged();
-        const auto due =
-            static_cast<double>(*t.nextDueMs - static_cast<std::int64_t>(merged + 1) * t.interval);
-        lateness_.push_back(now - due);
-    }
-
     // The bench player reacts to what a tick did, but presses only once the tick and its
     // repaint are over, as a player's press comes from outside the event loop.
     void watch(const std::string& timer) {
@@ -123,9 +115,9 @@ class Session {
         } else if (timer == "Timer2" && !aimed_) {
             aimed_ = true;
             aimGo();
-        } else if (timer == "Timer5" && !f("Timer5").enabled) {
+        } else if (timer == "Timer5" && !runtime_.running("Timer5")) {
             land();
-        } else if (timer == "Timer6" && f("Timer9").enabled) {
+        } else if (timer == "Timer6" && runtime_.running("Timer9")) {
             closingSceneStarted();
         }
     }
@@ -144,7 +136,7 @@ class Session {
         const scene::Control& lap = f("Timer2");
         int lit = 0;
         while (f("Waku", lit).backColor != scene::colours::Yellow) ++lit;
-        const double litSince = static_cast<double>(*lap.nextDueMs - lap.interval);
+        const double litSince = static_cast<double>(*runtime_.dueUs(lap)) / 1000 - lap.interval;
         flightMs_ = nominalFlightMs(f("Go").top);
         const double at = litSince + (23 - lit) * lap.interval + lap.interval / 2.0 - flightMs_;
         QTimer::singleShot(std::chrono::milliseconds(std::max(0L, std::lround(at - msSinceZero()))),
@@ -197,8 +189,8 @@ class Session {
         std::printf("timer_lateness_p99: %.3f ms (max %.3f ms; goal: at most 3 ms)\n",
                     percentile(lateness_, 99), percentile(lateness_, 100));
         std::printf("timer_ticks_early: %td (goal: 0)\n", early);
-        std::printf("timer_ticks_merged: %llu of %zu (goal: only a whole interval behind)\n",
-                    static_cast<unsigned long long>(runtime_.ticksMerged()), lateness_.size());
+        std::printf("timer_gaps_skipped: %llu (goal: 0)\n",
+                    static_cast<unsigned long long>(runtime_.gapsSkipped()));
         std::printf(
             "jump_pace: %.2f %% off nominal at worst (%zu jumps, %d catches; goal: "
             "within 2 %%)\n",
@@ -232,7 +224,6 @@ class Session {
     shell::ShellDesktop desktop_;
     game::Game game_;
 
-    std::uint64_t merged_ = 0;
     std::vector<double> lateness_;  // ms, one per delivered tick
     std::vector<double> paceOff_;   // percent, one per jump
     std::vector<double> rss_;       // MB, one per second of the closing scene

@@ -27,7 +27,7 @@ Control Control::ofKind(Kind kind, std::string name, int index) {
             c.borderWidth = 1;
             break;
         case Kind::Timer:
-            c.enabled = true;
+            c.startsEnabled = true;
             break;
         case Kind::TextBox:
             c.text.clear();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "scene/colour.h"
@@ -34,7 +32,7 @@ struct Control {
     Font font;
     int tabIndex = -1;    // also TextBox
     int style = 0;        // CommandButton: 0 standard face, 1 graphical (face shows BackColor)
-    bool enabled = true;  // CommandButton and Timer; switch timers through the runtime
+    bool enabled = true;  // CommandButton
 
     // Label, Shape, CommandButton.
     Colour backColor = 0;
@@ -58,9 +56,10 @@ struct Control {
     // TextBox.
     std::string text;
 
-    // Timer. While a timer is enabled the runtime keeps the moment its next tick is due.
-    int interval = 0;  // milliseconds
-    std::optional<std::int64_t> nextDueMs;
+    // Timer. Whether it runs, and when its next tick is due, only the runtime knows and
+    // changes; the control holds its design values.
+    int interval = 0;            // milliseconds
+    bool startsEnabled = false;  // Enabled at design: runs from every load
 
     // Kind defaults for every property the layout does not store.
     static Control ofKind(Kind kind, std::string name, int index = -1);

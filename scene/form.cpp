@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <stdexcept>
+#include <string>
+
+#include "scene/programmer_error.h"
 
 namespace velquo::scene {
 
@@ -46,15 +48,14 @@ Control* Form::find(std::string_view name, int index) {
 Control& Form::operator()(std::string_view name) {
     Control* c = find(name);
     if (!c)
-        throw std::out_of_range("no control named " + std::string(name));
+        programmerError("no control named " + std::string(name));
     return *c;
 }
 
 Control& Form::operator()(std::string_view array, int index) {
     Control* c = find(array, index);
     if (!c)
-        throw std::out_of_range("no control " + std::string(array) + "(" + std::to_string(index) +
-                                ")");
+        programmerError("no control " + std::string(array) + "(" + std::to_string(index) + ")");
     return *c;
 }
 
@@ -69,7 +70,7 @@ const Control& Form::operator()(std::string_view array, int index) const {
 const ControlArray& Form::array(std::string_view name) const {
     auto it = arrays_.find(name);
     if (it == arrays_.end())
-        throw std::out_of_range("no control array named " + std::string(name));
+        programmerError("no control array named " + std::string(name));
     return it->second;
 }
 

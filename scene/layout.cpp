@@ -60,7 +60,7 @@ class LayoutBuilder {
     void timer(int number, int interval, bool enabled) {
         Control c = Control::ofKind(Kind::Timer, "Timer" + std::to_string(number));
         c.interval = interval;
-        c.enabled = enabled;
+        c.startsEnabled = enabled;
         controls_.push_back(std::move(c));
     }
 

@@ -7,9 +7,9 @@ namespace velquo::shell {
 EventPump::EventPump(runtime::Runtime& runtime) : runtime_(runtime) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    // The clock reads whole milliseconds, so a timeout can come just before the tick is due.
+    // The wait counts whole milliseconds, so a timeout can come just before the tick is due.
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (!deliverDueTick())
+        if (!deliverDueTicks())
             arm();
     });
 }
@@ -23,8 +23,8 @@ void EventPump::start() {
     afterEvent();
 }
 
-bool EventPump::deliverDueTick() {
-    if (!runtime_.deliverNextTick())
+bool EventPump::deliverDueTicks() {
+    if (runtime_.catchUp() == 0)
         return false;
     afterEvent();
     return true;
@@ -83,12 +83,13 @@ void EventPump::retireWindow() {
 }
 
 void EventPump::arm() {
-    const auto due = runtime_.nextDueMs();
+    const auto due = runtime_.nextDueUs();
     if (!due) {
         timer_.stop();
         return;
     }
-    timer_.start(static_cast<int>(std::max<std::int64_t>(0, *due - runtime_.nowMs())));
+    const std::int64_t waitUs = std::max<std::int64_t>(0, *due - runtime_.nowUs());
+    timer_.start(static_cast<int>((waitUs + 999) / 1000));
 }
 
 }  // namespace velquo::shell

@@ -13,9 +13,10 @@
 namespace velquo::shell {
 
 // Runs the runtime on Qt's event loop. One precise timer is set for the moment the next tick
-// is due; each timeout delivers one due tick. After every delivered tick or click the buttons
-// are synced from the scene and what changed is repainted at once, so the window shows the
-// state each handler leaves behind, never one from inside a handler, before the next event.
+// is due; each timeout delivers every tick due by then, one at a time. After those ticks, or
+// a click, the buttons are synced from the scene and what changed is repainted at once, so
+// the window shows a state between two handlers, never one from inside a handler. A host
+// that fell behind gets its ticks caught up and one paint, so it loses frames, never pace.
 // Every load opens a new window; the window goes with the unload.
 class EventPump final : public QObject {
     Q_OBJECT
@@ -30,9 +31,9 @@ class EventPump final : public QObject {
     // The window of the loaded form, or null between an unload and the next load.
     GameWindow* window() const { return window_; }
 
-    // Delivers the earliest tick if it is due by the runtime's clock and shows its effect.
-    // The timer calls this; a test on a manual clock calls it after moving the clock.
-    bool deliverDueTick();
+    // Delivers every tick due by the runtime's clock and shows their effect. The timer calls
+    // this; a test on a manual clock calls it after moving the clock.
+    bool deliverDueTicks();
 
   signals:
     // No form is loaded any more: the program ends.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "game/home_page.h"
 #include "tests/game/play.h"
 
@@ -227,7 +230,7 @@ TEST(Ending, EndAndCloseFinishTheProgramInAnyPhase) {
                 EXPECT_EQ(p.log.size(), handled) << "closing runs no handler";
             }
             EXPECT_TRUE(p.runtime.finished()) << static_cast<int>(phase);
-            EXPECT_FALSE(p.runtime.nextDueMs().has_value());
+            EXPECT_FALSE(p.runtime.nextDueUs().has_value());
             p.advance(5000);
             EXPECT_EQ(p.log.size(), handled + (byButton ? 1 : 0));
         }
@@ -240,6 +243,9 @@ TEST(HomePage, RequestsTheAddressAndChangesNothing) {
     p.advance(700);
     const std::vector<scene::Control> before(p.form().controls().begin(),
                                              p.form().controls().end());
+    const std::vector<std::string> timersBefore = p.runningTimers();
+    std::map<std::string, std::optional<std::int64_t>> dueBefore;
+    for (const std::string& t : timersBefore) dueBefore[t] = p.runtime.dueUs(p(t.c_str()));
     ASSERT_EQ(p.click("Command1"), runtime::Delivery::Delivered);
     ASSERT_EQ(p.desktop.requests.size(), 1u);
     const RecordingDesktop::Request& r = p.desktop.requests[0];
@@ -255,8 +261,10 @@ TEST(HomePage, RequestsTheAddressAndChangesNothing) {
         EXPECT_EQ(before[i].left, after[i].left) << before[i].displayName();
         EXPECT_EQ(before[i].backColor, after[i].backColor) << before[i].displayName();
         EXPECT_EQ(before[i].enabled, after[i].enabled) << before[i].displayName();
-        EXPECT_EQ(before[i].nextDueMs, after[i].nextDueMs) << before[i].displayName();
     }
+    EXPECT_EQ(p.runningTimers(), timersBefore);
+    for (const std::string& t : timersBefore)
+        EXPECT_EQ(p.runtime.dueUs(p(t.c_str())), dueBefore[t]) << t;
 }
 
 }  // namespace

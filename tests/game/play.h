@@ -51,14 +51,10 @@ struct Delivered {
 class Play {
   public:
     Play() : runtime(clock, [] { return scene::buildForm(); }), game(runtime, desktop) {
-        std::vector<runtime::Binding> bindings = game.bindings();
-        for (runtime::Binding& b : bindings) {
-            b.handler = [this, name = b.control, inner = std::move(b.handler)] {
-                log.push_back({name, clock.nowMs(), runtime.loadCount()});
-                inner();
-            };
-        }
-        runtime.bind(std::move(bindings));
+        runtime.bind(game.bindings());
+        runtime.observe([this](const runtime::Delivered& d) {
+            log.push_back({d.binding.control, d.atUs / 1000, d.load});
+        });
         runtime.show();
     }
 
@@ -96,7 +92,7 @@ class Play {
         return times;
     }
 
-    bool running(const char* timer) { return form()(timer).enabled; }
+    bool running(const char* timer) { return runtime.running(timer); }
 
     // The miss branch shows "ざんねん" and both closing buttons.
     bool missShown() {
@@ -107,7 +103,7 @@ class Play {
     std::vector<std::string> runningTimers() {
         std::vector<std::string> names;
         for (const scene::Control& c : form().controls()) {
-            if (c.kind == scene::Kind::Timer && c.enabled)
+            if (c.kind == scene::Kind::Timer && runtime.running(c))
                 names.push_back(c.name);
         }
         return names;

@@ -97,8 +97,9 @@ struct Experience {
 
 // The controls the referee reads after every event, looked up once per load.
 struct Watched {
-    explicit Watched(scene::Form& f)
-        : meter(f.array("Sp")),
+    Watched(const runtime::Runtime& rt, scene::Form& f)
+        : runtime(rt),
+          meter(f.array("Sp")),
           track(f.array("Waku")),
           comments(f.array("Kome")),
           endings(f.array("Fin")),
@@ -108,10 +109,12 @@ struct Watched {
         for (std::size_t i = 0; i < kButtons.size(); ++i) buttons[i] = &f(kButtons[i]);
     }
     Control& timer(int number) const { return *timers[static_cast<std::size_t>(number - 1)]; }
+    bool runs(int number) const { return runtime.running(timer(number)); }
     Control& button(const char* name) const {
         return *buttons[static_cast<std::size_t>(indexOf(kButtons, name))];
     }
 
+    const runtime::Runtime& runtime;
     const scene::ControlArray& meter;
     const scene::ControlArray& track;
     const scene::ControlArray& comments;
@@ -140,12 +143,12 @@ class Program {
                 fail("the game has not ended " + std::to_string(kStuckMs) + " ms after its load");
                 break;
             }
-            const std::optional<std::int64_t> due = p_.runtime.nextDueMs();
+            const std::optional<std::int64_t> due = p_.runtime.nextDueUs();
             Pending& act = *std::min_element(pending_.begin(), pending_.end(),
                                              [](auto& a, auto& b) { return a.at < b.at; });
             // A tick and a press at the same moment come in either order.
-            if (due && (*due < act.at || (*due == act.at && coin(0.5)))) {
-                p_.runUntil(*due);
+            if (due && (*due < act.at * 1000 || (*due == act.at * 1000 && coin(0.5)))) {
+                p_.runUntil(*due / 1000);
             } else {
                 p_.runUntil(act.at);
                 perform(act);
@@ -205,7 +208,7 @@ class Program {
                 click("Stopu");
                 break;
             case Action::Go: {
-                const bool aimed = aiming_ && !watched_->timer(5).enabled;
+                const bool aimed = aiming_ && !watched_->runs(5);
                 aiming_ = false;
                 aimedLaunch_ = click("Go") && aimed;
                 break;
@@ -248,11 +251,11 @@ class Program {
             watchSegment_.reset();
             schedule(Action::Go, p_.now() + aim_.delay);
         }
-        if (aimedLaunch_ && !w.timer(5).enabled) {
+        if (aimedLaunch_ && !w.runs(5)) {
             aimedLaunch_ = false;
             learn();
         }
-        if (!dropSeen_ && w.timer(6).enabled) {
+        if (!dropSeen_ && w.runs(6)) {
             dropSeen_ = true;
             if (coin(0.5)) {
                 schedule(Action::Go, p_.now() + uniform(0, 1100));
@@ -307,7 +310,7 @@ class Program {
         const Control& b = watched_->button(button);
         const bool pressable = b.visible && b.enabled;
         const bool meterMoved = meterTicked_;
-        const bool dropping = watched_->timer(6).enabled;
+        const bool dropping = watched_->runs(6);
         const std::size_t requests = p_.desktop.requests.size();
 
         const bool delivered = p_.click(button) == runtime::Delivery::Delivered;
@@ -396,7 +399,7 @@ class Program {
 
     void startLoad() {
         load_ = p_.runtime.loadCount();
-        watched_ = std::make_unique<Watched>(p_.form());
+        watched_ = std::make_unique<Watched>(p_.runtime, p_.form());
         meterTicked_ = commentsEnded_ = closing_ = pictureDrawn_ = caught_ = missed_ = false;
         // Earlier games' events are of no further use; keeping them would grow memory.
         p_.log.clear();
@@ -444,16 +447,16 @@ class Program {
             fail("lapStep is " + std::to_string(p_.game.lapStep));
 
         if (commentsEnded_ && (w.comments[0].visible || w.comments[1].visible ||
-                               w.comments[2].visible || w.timer(7).enabled)) {
+                               w.comments[2].visible || w.runs(7))) {
             fail("a comment shows, or still blinks, after the comments ended");
         }
 
-        if (!closing_ && (w.timer(9).enabled || w.timer(12).enabled)) {
+        if (!closing_ && (w.runs(9) || w.runs(12))) {
             closing_ = true;
             tally_.minimisedDrops += p_.desktop.height == 0 ? 1 : 0;
         }
         if (closing_) {
-            if (!w.timer(9).enabled || !w.timer(12).enabled)
+            if (!w.runs(9) || !w.runs(12))
                 fail("the closing scene stopped");
             int pictures = 0;
             for (int i = 0; i < w.endings.size(); ++i) pictures += w.endings[i].visible;
@@ -468,7 +471,8 @@ class Program {
     }
 
     void snapshot() {
-        for (std::size_t i = 0; i < kTimers.size(); ++i) running_[i] = watched_->timers[i]->enabled;
+        for (std::size_t i = 0; i < kTimers.size(); ++i)
+            running_[i] = p_.runtime.running(*watched_->timers[i]);
         for (std::size_t i = 0; i < kButtons.size(); ++i) {
             const Control& b = *watched_->buttons[i];
             pressable_[i] = b.visible && b.enabled;

@@ -56,7 +56,7 @@ TEST(Layout, TimersAndTheirDesignIntervals) {
     for (int n = 1; n <= 12; ++n) {
         const Control& t = (*form)("Timer" + std::to_string(n));
         EXPECT_EQ(t.interval, intervals[n - 1]) << n;
-        EXPECT_EQ(t.enabled, n == 1 || n == 10) << n;
+        EXPECT_EQ(t.startsEnabled, n == 1 || n == 10) << n;
     }
 }
 
@@ -204,7 +204,14 @@ TEST(Lookup, ByNameAndByArrayIndex) {
     EXPECT_EQ(form->find("Nobody"), nullptr);
     EXPECT_EQ(form->find("Waku", 40), nullptr);
     EXPECT_EQ(form->find("Waku"), nullptr) << "an array has no element without an index";
-    EXPECT_THROW((*form)("Nobody"), std::out_of_range);
+}
+
+// A name the layout does not hold is a mistake in the program: it stops, naming the control.
+TEST(LookupDeathTest, AnUnknownNameStopsTheProgramWithTheName) {
+    auto form = buildForm();
+    EXPECT_DEATH((*form)("Nobody"), "no control named Nobody");
+    EXPECT_DEATH((*form)("Waku", 40), "no control Waku\\(40\\)");
+    EXPECT_DEATH(form->array("Nobody"), "no control array named Nobody");
 }
 
 }  // namespace

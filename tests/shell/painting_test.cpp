@@ -169,15 +169,15 @@ TEST(Repainting, OneHeroStepRepaintsOnlyItsOldAndNewBox) {
     p.runUntil(lapStart + 850);
     QTest::mouseClick(p.button("Go"), Qt::LeftButton);
     // Wait for a moment when Hero's step is the only tick due.
-    std::int64_t due = *p.runtime.nextDueMs();
-    while (p("Timer5").nextDueMs != due || p("Timer2").nextDueMs == due) {
-        p.runUntil(due);
-        due = *p.runtime.nextDueMs();
+    std::int64_t due = *p.runtime.nextDueUs();
+    while (p.runtime.dueUs(p("Timer5")) != due || p.runtime.dueUs(p("Timer2")) == due) {
+        p.runUntil(due / 1000);
+        due = *p.runtime.nextDueUs();
     }
     const QRect was = shell::pixelBox(p("Hero"));
     const shell::SceneSnapshot before(p.form());
-    p.clock.set(due);
-    ASSERT_TRUE(p.pump.deliverDueTick());
+    p.clock.setUs(due);
+    ASSERT_TRUE(p.pump.deliverDueTicks());
     const QRect is = shell::pixelBox(p("Hero"));
     ASSERT_NE(was, is);
     EXPECT_EQ(shell::SceneSnapshot::changedRegion(before, shell::SceneSnapshot(p.form())),

@@ -71,12 +71,12 @@ class ShellPlay {
     QPushButton* button(const char* name) {
         return window().findChild<QPushButton*>(QString::fromUtf8(name));
     }
-    bool running(const char* timer) { return form()(timer).enabled; }
+    bool running(const char* timer) { return runtime.running(timer); }
 
     // Moves time to `t`, delivering every tick due on the way alone, as the pump's timer does.
     void runUntil(std::int64_t t) {
         stepTo(runtime, clock, t, [this] {
-            pump.deliverDueTick();
+            pump.deliverDueTicks();
             if (afterTick)
                 afterTick();
         });
