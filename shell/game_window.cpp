@@ -22,7 +22,10 @@ using scene::Control;
 using scene::Kind;
 
 GameWindow::GameWindow(scene::Form& form, Handlers handlers)
-    : form_(&form), handlers_(std::move(handlers)), painter_(QApplication::palette()) {
+    : form_(&form),
+      handlers_(std::move(handlers)),
+      painter_(QApplication::palette()),
+      focus_(form) {
     setWindowTitle(QString::fromStdString(form.caption));
     if (form.icon && !form.icon->image().empty()) {
         setWindowIcon(QIcon(QPixmap::fromImage(toQImage(form.icon->image()))));
@@ -44,6 +47,7 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
             if (form_)
                 handlers_.click(b->control());
         });
+        b->onFocusIn = [this, b](Qt::FocusReason reason) { buttonFocused(*b, reason); };
         byTabIndex.emplace_back(it->tabIndex, b);
     }
     std::ranges::sort(byTabIndex, {}, &std::pair<int, SceneButton*>::first);
@@ -64,31 +68,52 @@ void GameWindow::open(const QMargins& frame) {
     assumedFrame_ = frame;
     // A top-level window's position is that of its outer frame.
     move(centredFor(frame));
-    const auto first = std::ranges::find_if(focusOrder_, &SceneButton::canTakeFocus);
-    if (first != focusOrder_.end())
-        (*first)->setFocus(Qt::OtherFocusReason);
+    applyFocus();
     showNormal();
 }
 
 void GameWindow::syncButtons() {
+    syncing_ = true;
     for (SceneButton* b : focusOrder_) b->syncGains();
     for (SceneButton* b : focusOrder_) b->syncLosses();
-    moveFocusOffLostButton();
+    syncing_ = false;
+    focus_.settle();
+    applyFocus();
 }
 
-void GameWindow::moveFocusOffLostButton() {
-    // Qt moves the focus itself while the window is active; this covers an inactive window.
-    const auto lost = std::ranges::find(focusOrder_, focusWidget());
-    if (lost == focusOrder_.end() || (*lost)->canTakeFocus())
+bool GameWindow::focusNextPrevChild(bool next) {
+    // Refused while syncing, so that Qt drops the focus from the button it takes away.
+    if (syncing_)
+        return false;
+    focus_.step(next ? scene::FocusStep::Next : scene::FocusStep::Previous);
+    applyFocus();
+    return true;
+}
+
+void GameWindow::buttonFocused(SceneButton& b, Qt::FocusReason reason) {
+    if (syncing_)
         return;
-    const auto at = static_cast<std::size_t>(lost - focusOrder_.begin());
-    for (std::size_t k = 1; k < focusOrder_.size(); ++k) {
-        SceneButton* next = focusOrder_[(at + k) % focusOrder_.size()];
-        if (next->canTakeFocus()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    // Coming back to the window, Qt focuses its first button when none had the focus; the
+    // focus stays where the game left it instead.
+    if (reason == Qt::ActiveWindowFocusReason) {
+        applyFocus();
+        return;
     }
+    // A mouse press, or a program setting it.
+    focus_.take(b.control());
+}
+
+void GameWindow::applyFocus() {
+    scene::Control* holder = focus_.holder();
+    const auto it = std::ranges::find_if(
+        focusOrder_, [holder](const SceneButton* b) { return &b->control() == holder; });
+    if (it != focusOrder_.end()) {
+        if (focusWidget() != *it)
+            (*it)->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
 }
 
 float GameWindow::scaleHeight() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "scene/focus_ring.h"
 #include "scene/form.h"
 #include "shell/scene_button.h"
 #include "shell/scene_painter.h"
@@ -27,8 +28,8 @@ class GameWindow final : public QWidget {
     // button in focus order that can take it.
     void open(const QMargins& frame);
 
-    // Copies the buttons' state from the scene and keeps the focus on a button that can
-    // hold it.
+    // Copies the buttons' state from the scene, then lets the focus follow what the handler
+    // changed.
     void syncButtons();
 
     // The client height in twips; 0 while minimised, when the client area has no height.
@@ -43,9 +44,13 @@ class GameWindow final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab, from any button or from the window itself when no button holds
+    // the focus.
+    bool focusNextPrevChild(bool next) override;
 
   private:
-    void moveFocusOffLostButton();
+    void buttonFocused(SceneButton& b, Qt::FocusReason reason);
+    void applyFocus();
     QPoint centredFor(const QMargins& frame) const;
     void settlePlace();
 
@@ -53,6 +58,10 @@ class GameWindow final : public QWidget {
     Handlers handlers_;
     ScenePainter painter_;
     std::vector<SceneButton*> focusOrder_;  // TabIndex order
+    scene::FocusRing focus_;
+    // While the buttons are synced Qt moves the focus off a button it hides or disables on
+    // its own; the ring decides instead.
+    bool syncing_ = false;
     // The frame assumed when the window was placed, until the desktop has told its own.
     QMargins assumedFrame_;
     bool settled_ = false;

@@ -1,5 +1,6 @@
 #include "shell/scene_button.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "shell/colours.h"
@@ -52,11 +53,22 @@ void SceneButton::syncLosses() {
 }
 
 void SceneButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // A held key repeats; one press of the player's is one click, never more. (Space clicks
+    // on its release, which Qt already takes once per press.)
+    if (enter && event->isAutoRepeat())
+        return;
+    if (enter) {
         click();
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void SceneButton::focusInEvent(QFocusEvent* event) {
+    QPushButton::focusInEvent(event);
+    if (onFocusIn)
+        onFocusIn(event->reason());
 }
 
 }  // namespace velquo::shell

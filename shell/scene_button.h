@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 
 #include "scene/control.h"
 
@@ -24,11 +25,12 @@ class SceneButton final : public QPushButton {
     void syncGains();
     void syncLosses();
 
-    // Visible and enabled in the scene: it may hold the keyboard focus.
-    bool canTakeFocus() const { return control_.visible && control_.enabled; }
+    // Told whenever the widget gets the keyboard focus, with Qt's reason.
+    std::function<void(Qt::FocusReason)> onFocusIn;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     scene::Control& control_;

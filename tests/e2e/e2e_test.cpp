@@ -173,8 +173,8 @@ class EndToEnd : public ::testing::Test {
 
         ASSERT_TRUE(waitFor([&] { return lapRunning(window); }, 10s)) << "no lap";
         ASSERT_TRUE(waitFor([&] { return !lapRunning(window); }, 10s)) << "the lap never ends";
-        // Stop has disabled itself and HP took the focus; Tab wraps past Stop to Go.
-        ASSERT_TRUE(x.xdotool({"key", "Tab", "space"}));
+        // Go took the focus when the lap started: the same Space launches.
+        ASSERT_TRUE(x.xdotool({"key", "space"}));
         ASSERT_TRUE(waitFor(
             [&] {
                 return shows(window, kMissComment, [](QRgb c) {
@@ -316,6 +316,27 @@ TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
     const int before = litSegment(window);
     EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
     EXPECT_EQ(game.state(), QProcess::Running);
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
+TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(focus(window));
+    // Stop holds the focus at load; Tab moves it to HP.
+    ASSERT_TRUE(x.xdotool({"key", "Tab", "keydown", "Return", "sleep", "1.5", "keyup", "Return"}));
+    QByteArray requested;
+    waitFor(
+        [&] {
+            QFile log(browserLog);
+            if (log.open(QIODevice::ReadOnly))
+                requested = log.readAll();
+            return requested.endsWith('\n');
+        },
+        5s);
+    // Any further request would have been asked during the hold, long before now.
+    EXPECT_EQ(requested, QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
 }

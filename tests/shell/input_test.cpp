@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <string>
@@ -47,13 +48,81 @@ TEST(Focus, TabWalksTheButtonsThatCanTakeIt) {
     EXPECT_EQ(walk(true, 2), (Names{"Command1", "En"}));
 }
 
-TEST(Focus, MovesOnWhenAHandlerDisablesTheFocusedButton) {
+// A key event to the game's window as the desktop delivers it: to the button that holds the
+// focus, or to the window itself when none does.
+void key(ShellPlay& p, QEvent::Type type, Qt::Key k, bool autoRepeat = false) {
+    QWidget* to = p.window().focusWidget();
+    QKeyEvent event(type, k, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(to ? to : &p.window(), &event);
+}
+void tap(ShellPlay& p, Qt::Key k) {
+    key(p, QEvent::KeyPress, k);
+    key(p, QEvent::KeyRelease, k);
+}
+
+TEST(Focus, KeyboardPlayIsSpaceToStopAndSpaceToLaunch) {
     ShellPlay p;
     ASSERT_TRUE(p.activated);
-    QTest::keyClick(p.button("Stopu"), Qt::Key_Space);
-    // Stop disabled itself; of the buttons after it only HP can take the focus.
-    EXPECT_FALSE(p.button("Stopu")->isEnabled());
-    EXPECT_EQ(focused(), "Command1");
+    tap(p, Qt::Key_Space);
+    EXPECT_EQ(p.clicks, Names{"Stopu"});
+    // Stop disabled itself in its click: no button holds the focus, so a second Space or
+    // Enter before the lap does nothing.
+    EXPECT_EQ(focused(), "(none)");
+    tap(p, Qt::Key_Space);
+    tap(p, Qt::Key_Return);
+    p.advanceUntil([&] { return p.running("Timer2"); });
+    EXPECT_EQ(p.clicks, Names{"Stopu"});
+    // Go is switched on with the lap and takes the focus.
+    EXPECT_EQ(focused(), "Go");
+    tap(p, Qt::Key_Space);
+    EXPECT_EQ(p.clicks, (Names{"Stopu", "Go"}));
+    EXPECT_TRUE(p.running("Timer5"));
+}
+
+TEST(Focus, GoHiddenAfterACatchRestsTheFocusUntilTab) {
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+        ShellPlay p;
+        ASSERT_TRUE(p.activated);
+        p.catchTheCo2(p.playToLap());
+        ASSERT_EQ(p("Erath").fillColor, 0xFF0000u) << "no catch";
+        EXPECT_EQ(focused(), "Go");
+        p.advanceUntil([&] { return p("St").visible; });
+        EXPECT_EQ(focused(), "(none)");
+        // From nowhere Tab starts at the first button in order, Shift+Tab at the last.
+        EXPECT_EQ(walk(backwards, 1), Names{backwards ? "Command1" : "St"});
+    }
+}
+
+TEST(Keyboard, AHeldKeyIsOneClick) {
+    struct Case {
+        const char* button;
+        Qt::Key key;
+        Names clicks;
+    };
+    // A held もう一回 reloads once; its repeats reach the new window's Stop and do nothing.
+    const Case cases[] = {{"Command1", Qt::Key_Return, {"Command1"}},
+                          {"Command1", Qt::Key_Space, {"Command1"}},
+                          {"St", Qt::Key_Return, {"St"}},
+                          {"St", Qt::Key_Enter, {"St"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Space ? " Space" : " Enter"));
+        ShellPlay p;
+        ASSERT_TRUE(p.activated);
+        if (std::string(c.button) == "St")
+            p.miss(p.playToLap());
+        p.clicks.clear();
+        p.button(c.button)->setFocus();
+        key(p, QEvent::KeyPress, c.key);
+        // The desktop repeats a held key as release and press pairs marked as repeats.
+        for (int i = 0; i < 20; ++i) {
+            key(p, QEvent::KeyRelease, c.key, true);
+            key(p, QEvent::KeyPress, c.key, true);
+        }
+        key(p, QEvent::KeyRelease, c.key);
+        EXPECT_EQ(p.clicks, c.clicks);
+        EXPECT_TRUE(p.running("Timer1") || std::string(c.button) != "St") << "the meter stopped";
+    }
 }
 
 TEST(Keyboard, SpaceClicksOnReleaseAndEnterClicksAtOnce) {
