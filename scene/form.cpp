@@ -29,7 +29,7 @@ Form::Form(std::vector<Control> controls) : controls_(std::move(controls)) {
         a.elements[slot] = &c;
     }
     for ([[maybe_unused]] auto& [name, a] : arrays_) {
-        assert(std::ranges::none_of(a.elements, [](Control* e) { return e == nullptr; }) &&
+        assert(std::find(a.elements.begin(), a.elements.end(), nullptr) == a.elements.end() &&
                "array indices run from 0 without gaps");
     }
 }
@@ -80,7 +80,10 @@ std::vector<Control*> Form::tabOrder() {
         if (c.kind == Kind::CommandButton || c.kind == Kind::TextBox)
             order.push_back(&c);
     }
-    std::ranges::sort(order, {}, &Control::tabIndex);
+    // The classic algorithms, not std::ranges: the browser build's standard library has no
+    // ranges algorithms yet.
+    std::sort(order.begin(), order.end(),
+              [](const Control* a, const Control* b) { return a->tabIndex < b->tabIndex; });
     return order;
 }
 
