@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         p.advance(700);
         shoot(p, "lap.png");
         p.catchTheCo2(lapStart);
-        p.advanceUntil([&] { return p("St").visible; });
+        p.advanceUntil("St to show", [&] { return p("St").visible; });
         // Far enough into the ending for the thank-you text and a first picture to show.
         p.advance(1600);
         shoot(p, "catch.png");

@@ -29,7 +29,7 @@ TEST(Choice, TimersTakeOverOnTime) {
     EXPECT_FALSE(p.running("Timer8"));
     for (int j = 0; j < 3; ++j) EXPECT_FALSE(p("Kome", j).visible) << j;
     // The lap started 2300 ms after the click, at the chosen 50 ms.
-    EXPECT_EQ(p.deliveries("Timer2", stop).front(), 2350);
+    EXPECT_EQ(p.firstDelivery("Timer2", stop), 2350);
 }
 
 TEST(Choice, BoxBlinksAndCommentBlinksOnTheirTimetable) {

@@ -17,7 +17,7 @@ void playToCatch(Play& p) {
     const std::int64_t lapStart = p.runChoice();
     p.runUntil(lapStart + 1200 - 380 + 20);
     p.click("Go");
-    while (p.running("Timer5")) p.advance(10);
+    p.advanceWhileRunning("Timer5");
     ASSERT_EQ(p("Erath").fillColor, Blue);
 }
 
@@ -41,7 +41,7 @@ TEST(Ending, CatchTurnsTheEarthBlueAndDropsTheCO2) {
         if (p.log.back().control == "Timer6")
             tops.push_back(p("CO22").top);
     };
-    while (p.running("Timer6")) p.advance(10);
+    p.advanceWhileRunning("Timer6");
     ASSERT_EQ(tops.size(), 39u);
     EXPECT_EQ(tops.front(), 5920);
     EXPECT_EQ(tops[37], 8510);
@@ -60,7 +60,7 @@ TEST(Ending, CatchTurnsTheEarthBlueAndDropsTheCO2) {
 TEST(Ending, ThankYouScrollsWithoutEndAndOnePictureShows) {
     Play p;
     playToCatch(p);
-    while (p.running("Timer6")) p.advance(10);
+    p.advanceWhileRunning("Timer6");
     const std::int64_t dropEnd = p.now();
 
     std::vector<int> passEnds;  // scroll ticks on which Last re-entered from below
@@ -121,7 +121,7 @@ TEST(Ending, GoDuringTheDropTakesTheMissBranchAndTheEndingGoesOn) {
     p.advance(10);
     EXPECT_TRUE(p.missShown());
     EXPECT_TRUE(p.running("Timer6"));
-    while (p.running("Timer6")) p.advance(10);
+    p.advanceWhileRunning("Timer6");
     EXPECT_FALSE(p("Go").visible);
     EXPECT_TRUE(p("Last").visible);
     EXPECT_TRUE(p.running("Timer9"));
@@ -174,7 +174,7 @@ TEST(Ending, AgainStartsAFreshLoad) {
             EXPECT_EQ(d.load, oldLoad + 1) << d.control << " at " << d.atMs;
         }
     }
-    EXPECT_EQ(p.deliveries("Timer1", again).front(), 30);
+    EXPECT_EQ(p.firstDelivery("Timer1", again), 30);
     EXPECT_TRUE(p.deliveries("Timer9", again + 1).empty());
 }
 

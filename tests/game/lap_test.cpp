@@ -23,9 +23,9 @@ std::vector<int> recordLap(Play& p) {
         }
         lit.push_back(count > 1 ? -2 : seen);
     };
-    while (p.runtime.loaded() && (p.running("Timer2") || p.deliveries("Timer2").empty())) {
-        p.advance(10);
-    }
+    p.advanceUntil("the lap to end", [&] {
+        return !p.runtime.loaded() || (!p.running("Timer2") && !p.deliveries("Timer2").empty());
+    });
     p.afterEvent = nullptr;
     return lit;
 }
@@ -122,7 +122,7 @@ TEST_P(Jump, LandsOnItsTickAndPlace) {
         if (p.log.back().control == "Timer5")
             ++ticks;
     };
-    while (p.running("Timer5")) p.advance(10);
+    p.advanceWhileRunning("Timer5");
     EXPECT_EQ(ticks, t.landingTick);
     EXPECT_EQ(p.deliveries("Timer5", go).back(), 10 * t.landingTick);
     EXPECT_EQ(p("Hero").left, t.heroLeft);

@@ -34,7 +34,7 @@ TEST(Meter, ClimbsOneSegmentPerTickAndWraps) {
         EXPECT_EQ(p("Tem").text, std::to_string(segment)) << "tick " << tick;
     }
     EXPECT_EQ(p.game.meterStep, ticks);
-    EXPECT_EQ(p.deliveries("Timer1").front(), 30);
+    EXPECT_EQ(p.firstDelivery("Timer1"), 30);
 }
 
 TEST(Meter, StopBlinksEvery150msUntilItsClick) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "scene/layout.h"
 #include "tests/support/step_time.h"
+#include "tests/support/wait.h"
 
 namespace velquo::testing {
 
@@ -92,7 +94,25 @@ class Play {
         return times;
     }
 
+    // The first time `control`'s binding ran, counted from `since`; none if it never ran.
+    std::optional<std::int64_t> firstDelivery(const std::string& control,
+                                              std::int64_t since = 0) const {
+        const std::vector<std::int64_t> times = deliveries(control, since);
+        return times.empty() ? std::nullopt : std::optional(times.front());
+    }
+
     bool running(const char* timer) { return runtime.running(timer); }
+
+    // Advances 10 ms at a time until `done()` holds; fails the test naming `what` when a
+    // broken rule keeps it from ever holding.
+    template <class Done>
+    void advanceUntil(const std::string& what, Done done) {
+        waitFor(
+            what, [this] { return now(); }, [this] { advance(10); }, done);
+    }
+    void advanceWhileRunning(const char* timer) {
+        advanceUntil(std::string(timer) + " to stop", [this, timer] { return !running(timer); });
+    }
 
     // The miss branch shows "ざんねん" and both closing buttons.
     bool missShown() {
@@ -111,14 +131,20 @@ class Play {
 
     // Lets the meter run until it has lit segment `k` of this load's count, then presses Stop.
     void stopMeterAt(int k) {
-        while (form()("Tem").text != std::to_string(k)) advance(30);
+        const std::string shown = std::to_string(k);
+        waitFor(
+            "the meter to show " + shown, [this] { return now(); }, [this] { advance(30); },
+            [this, &shown] { return form()("Tem").text == shown; });
         click("Stopu");
     }
 
     // Plays from a stopped meter to the start of the lap; returns when Timer2 was enabled.
     std::int64_t runChoice() {
-        while (!running("Timer2")) advance(10);
-        return deliveries("Timer4").back();
+        advanceUntil("Timer2 to start the lap", [this] { return running("Timer2"); });
+        const std::vector<std::int64_t> starts = deliveries("Timer4");
+        if (starts.empty())
+            throw HelperFailure("the lap started without Timer4's tick");
+        return starts.back();
     }
 
     runtime::ManualClock clock;

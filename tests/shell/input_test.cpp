@@ -70,7 +70,7 @@ TEST(Focus, KeyboardPlayIsSpaceToStopAndSpaceToLaunch) {
     EXPECT_EQ(focused(), "(none)");
     tap(p, Qt::Key_Space);
     tap(p, Qt::Key_Return);
-    p.advanceUntil([&] { return p.running("Timer2"); });
+    p.advanceUntil("Timer2 to start the lap", [&] { return p.running("Timer2"); });
     EXPECT_EQ(p.clicks, Names{"Stopu"});
     // Go is switched on with the lap and takes the focus.
     EXPECT_EQ(focused(), "Go");
@@ -87,7 +87,7 @@ TEST(Focus, GoHiddenAfterACatchRestsTheFocusUntilTab) {
         p.catchTheCo2(p.playToLap());
         ASSERT_EQ(p("Erath").fillColor, 0xFF0000u) << "no catch";
         EXPECT_EQ(focused(), "Go");
-        p.advanceUntil([&] { return p("St").visible; });
+        p.advanceUntil("St to show", [&] { return p("St").visible; });
         EXPECT_EQ(focused(), "(none)");
         // From nowhere Tab starts at the first button in order, Shift+Tab at the last.
         EXPECT_EQ(walk(backwards, 1), Names{backwards ? "Command1" : "St"});

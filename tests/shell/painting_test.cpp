@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <map>
+#include <optional>
 
 #include "scene/colour.h"
 #include "shell/pixels.h"
@@ -99,7 +100,7 @@ class PaintedFrames : public ::testing::Test {
         frames[Moment::Lap] = p.frame();
         p.catchTheCo2(lapStart);
         // The drop ends with St and En shown; the first ending picture is still 1.5 s away.
-        p.advanceUntil([&] { return p("St").visible; });
+        p.advanceUntil("St to show", [&] { return p("St").visible; });
         frames[Moment::Catch] = p.frame();
     }
     static inline std::map<Moment, QImage> frames;
@@ -158,7 +159,7 @@ TEST(Repainting, WindowAlwaysShowsTheWholeCurrentScene) {
     };
     const std::int64_t lapStart = p.playToLap();
     p.catchTheCo2(lapStart);
-    p.advanceUntil([&] { return p("Last").top < 4000; });
+    p.advanceUntil("Last to scroll up past 4000 twips", [&] { return p("Last").top < 4000; });
     EXPECT_GT(compared, 150);
     EXPECT_EQ(differing, 0);
 }
@@ -169,14 +170,18 @@ TEST(Repainting, OneHeroStepRepaintsOnlyItsOldAndNewBox) {
     p.runUntil(lapStart + 850);
     QTest::mouseClick(p.button("Go"), Qt::LeftButton);
     // Wait for a moment when Hero's step is the only tick due.
-    std::int64_t due = *p.runtime.nextDueUs();
-    while (p.runtime.dueUs(p("Timer5")) != due || p.runtime.dueUs(p("Timer2")) == due) {
-        p.runUntil(due / 1000);
-        due = *p.runtime.nextDueUs();
-    }
+    std::optional<std::int64_t> due;
+    waitFor(
+        "a moment when only Hero's step is due", [&] { return p.clock.nowMs(); },
+        [&] { p.runUntil(due ? *due / 1000 : p.clock.nowMs() + 10); },
+        [&] {
+            due = p.runtime.nextDueUs();
+            return due && p.runtime.dueUs(p("Timer5")) == due &&
+                   p.runtime.dueUs(p("Timer2")) != due;
+        });
     const QRect was = shell::pixelBox(p("Hero"));
     const shell::SceneSnapshot before(p.form());
-    p.clock.setUs(due);
+    p.clock.setUs(*due);
     ASSERT_TRUE(p.pump.deliverDueTicks());
     const QRect is = shell::pixelBox(p("Hero"));
     ASSERT_NE(was, is);

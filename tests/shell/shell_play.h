@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/fonts.h"
 #include "shell/game_window.h"
 #include "tests/support/step_time.h"
+#include "tests/support/wait.h"
 
 namespace velquo::testing {
 
@@ -82,29 +84,33 @@ class ShellPlay {
         });
     }
     void advance(std::int64_t ms) { runUntil(clock.nowMs() + ms); }
-    void advanceUntil(const std::function<bool()>& done, std::int64_t stepMs = 10) {
-        for (int guard = 0; !done() && guard < 100000; ++guard) advance(stepMs);
+    // Advances 10 ms at a time until `done()` holds; fails the test naming `what` when a
+    // broken rule keeps it from ever holding.
+    template <class Done>
+    void advanceUntil(const std::string& what, Done done) {
+        waitFor(
+            what, [this] { return clock.nowMs(); }, [this] { advance(10); }, done);
     }
 
     // Stops the meter at segment 4 (the fast class, Go's own start place) and plays on to the
     // start of the lap; returns the moment the lap started.
     std::int64_t playToLap() {
-        advanceUntil([this] { return (*this)("Tem").text == "4"; });
+        advanceUntil("the meter to show 4", [this] { return (*this)("Tem").text == "4"; });
         QTest::mouseClick(button("Stopu"), Qt::LeftButton);
-        advanceUntil([this] { return running("Timer2"); });
+        advanceUntil("Timer2 to start the lap", [this] { return running("Timer2"); });
         return clock.nowMs();
     }
     // From the start of the lap: a Go 850 ms in lands while segment 23 is lit.
     void catchTheCo2(std::int64_t lapStart) {
         runUntil(lapStart + 850);
         QTest::mouseClick(button("Go"), Qt::LeftButton);
-        advanceUntil([this] { return !running("Timer5"); });
+        advanceUntil("Timer5 to stop", [this] { return !running("Timer5"); });
     }
     // A Go after the lap has ended always misses.
     void miss(std::int64_t lapStart) {
         runUntil(lapStart + 2100);
         QTest::mouseClick(button("Go"), Qt::LeftButton);
-        advanceUntil([this] { return !running("Timer5"); });
+        advanceUntil("Timer5 to stop", [this] { return !running("Timer5"); });
     }
 
     // A fresh paint of the whole window, buttons included.
