@@ -1,17 +1,33 @@
 #include "shell/event_pump.h"
 
-#include <algorithm>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputEvent>
 
 namespace velquo::shell {
 
-EventPump::EventPump(runtime::Runtime& runtime) : runtime_(runtime) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    // The wait counts whole milliseconds, so a timeout can come just before the tick is due.
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (!deliverDueTicks())
-            arm();
-    });
+namespace {
+
+// Platforms whose input events are stamped by the display server's clock; elsewhere (the
+// offscreen platform of the tests) the stamps are made up, and a press counts from its
+// arrival.
+bool platformStampsInput() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == "xcb" || platform == "wayland" || platform == "windows";
+}
+
+}  // namespace
+
+EventPump::EventPump(runtime::Runtime& runtime)
+    : runtime_(runtime),
+      wake_([this] {
+          if (!deliverDueTicks())
+              arm();
+      }),
+      stampsUsable_(platformStampsInput()) {
+    // Every input event ties the display server's clock a little closer to ours.
+    if (stampsUsable_)
+        qApp->installEventFilter(this);
 }
 
 EventPump::~EventPump() {
@@ -30,8 +46,18 @@ bool EventPump::deliverDueTicks() {
     return true;
 }
 
-void EventPump::click(scene::Control& button) {
-    runtime_.click(button);
+bool EventPump::eventFilter(QObject* watched, QEvent* event) {
+    if (event->isInputEvent())
+        inputs_.placeUs(static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp()),
+                        runtime_.nowUs());
+    return QObject::eventFilter(watched, event);
+}
+
+void EventPump::click(scene::Control& button, std::optional<std::uint64_t> stamp) {
+    std::optional<std::int64_t> at;
+    if (stamp && stampsUsable_)
+        at = inputs_.placeUs(static_cast<std::uint32_t>(*stamp), runtime_.nowUs());
+    runtime_.click(button, at);
     afterEvent();
 }
 
@@ -42,7 +68,7 @@ void EventPump::close() {
 
 void EventPump::afterEvent() {
     if (runtime_.finished()) {
-        timer_.stop();
+        wake_.stop();
         retireWindow();
         emit finished();
         return;
@@ -64,8 +90,10 @@ void EventPump::afterEvent() {
 void EventPump::openWindow() {
     retireWindow();
     shownLoad_ = runtime_.loadCount();
-    window_ = new GameWindow(runtime_.form(),
-                             {[this](scene::Control& b) { click(b); }, [this] { close(); }});
+    window_ = new GameWindow(
+        runtime_.form(),
+        {[this](scene::Control& b, std::optional<std::uint64_t> stamp) { click(b, stamp); },
+         [this] { close(); }});
     shown_ = SceneSnapshot(runtime_.form());
     window_->open(frame_);
 }
@@ -85,11 +113,10 @@ void EventPump::retireWindow() {
 void EventPump::arm() {
     const auto due = runtime_.nextDueUs();
     if (!due) {
-        timer_.stop();
+        wake_.stop();
         return;
     }
-    const std::int64_t waitUs = std::max<std::int64_t>(0, *due - runtime_.nowUs());
-    timer_.start(static_cast<int>((waitUs + 999) / 1000));
+    wake_.in(*due - runtime_.nowUs());
 }
 
 }  // namespace velquo::shell

@@ -3,21 +3,25 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <cstdint>
+#include <optional>
 
+#include "runtime/input_timeline.h"
 #include "runtime/runtime.h"
 #include "shell/game_window.h"
+#include "shell/precise_wake.h"
 #include "shell/scene_snapshot.h"
 
 namespace velquo::shell {
 
-// Runs the runtime on Qt's event loop. One precise timer is set for the moment the next tick
-// is due; each timeout delivers every tick due by then, one at a time. After those ticks, or
-// a click, the buttons are synced from the scene and what changed is repainted at once, so
-// the window shows a state between two handlers, never one from inside a handler. A host
-// that fell behind gets its ticks caught up and one paint, so it loses frames, never pace.
-// Every load opens a new window; the window goes with the unload.
+// Runs the runtime on Qt's event loop. One precise wake-up is set for the moment the next
+// tick is due; each delivers every tick due by then, one at a time. A press is placed on the
+// game's time line by its input event's own timestamp, after every tick due before it.
+// After those ticks, or a click, the buttons are synced from the scene and what changed is
+// repainted at once, so the window shows a state between two handlers, never one from inside
+// a handler. A host that fell behind gets its ticks caught up and one paint, so a slow
+// display loses frames, never pace. Every load opens a new window; the window goes with the
+// unload.
 class EventPump final : public QObject {
     Q_OBJECT
 
@@ -40,7 +44,8 @@ class EventPump final : public QObject {
     void finished();
 
   private:
-    void click(scene::Control& button);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void click(scene::Control& button, std::optional<std::uint64_t> stamp);
     void close();
     void afterEvent();
     void openWindow();
@@ -48,7 +53,10 @@ class EventPump final : public QObject {
     void arm();
 
     runtime::Runtime& runtime_;
-    QTimer timer_;
+    PreciseWake wake_;
+    // Input events carry the display server's own time where the platform has one.
+    const bool stampsUsable_;
+    runtime::InputTimeline inputs_;
     QPointer<GameWindow> window_;
     std::uint64_t shownLoad_ = 0;
     SceneSnapshot shown_;

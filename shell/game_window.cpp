@@ -45,7 +45,7 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
         b->setObjectName(QString::fromStdString(it->name));
         connect(b, &QPushButton::clicked, this, [this, b] {
             if (form_)
-                handlers_.click(b->control());
+                handlers_.click(b->control(), b->pressStamp());
         });
         b->onFocusIn = [this, b](Qt::FocusReason reason) { buttonFocused(*b, reason); };
         byTabIndex.emplace_back(it->tabIndex, b);

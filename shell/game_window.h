@@ -2,7 +2,9 @@
 
 #include <QMargins>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "scene/focus_ring.h"
@@ -17,8 +19,9 @@ namespace velquo::shell {
 class GameWindow final : public QWidget {
   public:
     struct Handlers {
-        std::function<void(scene::Control& button)> click;  // a completed press
-        std::function<void()> close;                        // the user closed the window
+        // A completed press, with its input event's timestamp where it came from one.
+        std::function<void(scene::Control& button, std::optional<std::uint64_t> stamp)> click;
+        std::function<void()> close;  // the user closed the window
     };
 
     GameWindow(scene::Form& form, Handlers handlers);

@@ -1,6 +1,8 @@
 #include "shell/scene_button.h"
 
+#include <QEvent>
 #include <QFocusEvent>
+#include <QInputEvent>
 #include <QKeyEvent>
 
 #include "shell/colours.h"
@@ -50,6 +52,18 @@ void SceneButton::syncLosses() {
         hide();
     if (!control_.enabled && isEnabled())
         setEnabled(false);
+}
+
+bool SceneButton::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::KeyPress &&
+        type != QEvent::KeyRelease) {
+        return QPushButton::event(event);
+    }
+    pressStamp_ = static_cast<QInputEvent*>(event)->timestamp();
+    const bool handled = QPushButton::event(event);
+    pressStamp_.reset();
+    return handled;
 }
 
 void SceneButton::keyPressEvent(QKeyEvent* event) {

@@ -3,7 +3,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "scene/control.h"
 
@@ -28,7 +30,13 @@ class SceneButton final : public QPushButton {
     // Told whenever the widget gets the keyboard focus, with Qt's reason.
     std::function<void(Qt::FocusReason)> onFocusIn;
 
+    // While the input event that completes a press is handled, its own timestamp: the
+    // moment the player pressed, which the loop may get to later. None for a click that
+    // comes from no input event.
+    std::optional<std::uint64_t> pressStamp() const { return pressStamp_; }
+
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
@@ -36,6 +44,7 @@ class SceneButton final : public QPushButton {
     scene::Control& control_;
     QPalette standard_;
     scene::Colour face_ = 0;
+    std::optional<std::uint64_t> pressStamp_;
 };
 
 }  // namespace velquo::shell
