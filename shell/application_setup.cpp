@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 
 #include "shell/fonts.h"
+#include "shell/held_keys.h"
 
 namespace velquo::shell {
 
@@ -15,6 +16,7 @@ void setUpApplication(QApplication& app) {
         QApplication::setPalette(classic->standardPalette());
     }
     app.setQuitOnLastWindowClosed(false);
+    app.installEventFilter(new HeldKeys(&app));
     registerFontSubstitutes();
 }
 

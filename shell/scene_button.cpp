@@ -67,12 +67,8 @@ bool SceneButton::event(QEvent* event) {
 }
 
 void SceneButton::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    // A held key repeats; one press of the player's is one click, never more. (Space clicks
-    // on its release, which Qt already takes once per press.)
-    if (enter && event->isAutoRepeat())
-        return;
-    if (enter) {
+    // A held key's repeats never get here (HeldKeys).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
         return;
     }

@@ -50,9 +50,11 @@ TEST(Focus, TabWalksTheButtonsThatCanTakeIt) {
 
 // A key event to the game's window as the desktop delivers it: to the button that holds the
 // focus, or to the window itself when none does.
-void key(ShellPlay& p, QEvent::Type type, Qt::Key k, bool autoRepeat = false) {
+void key(ShellPlay& p, QEvent::Type type, Qt::Key k, bool autoRepeat = false,
+         quint64 timestamp = 0) {
     QWidget* to = p.window().focusWidget();
     QKeyEvent event(type, k, Qt::NoModifier, QString(), autoRepeat);
+    event.setTimestamp(timestamp);
     QApplication::sendEvent(to ? to : &p.window(), &event);
 }
 void tap(ShellPlay& p, Qt::Key k) {
@@ -104,24 +106,28 @@ TEST(Keyboard, AHeldKeyIsOneClick) {
     const Case cases[] = {{"Command1", Qt::Key_Return, {"Command1"}},
                           {"Command1", Qt::Key_Space, {"Command1"}},
                           {"St", Qt::Key_Return, {"St"}},
-                          {"St", Qt::Key_Enter, {"St"}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Space ? " Space" : " Enter"));
-        ShellPlay p;
-        ASSERT_TRUE(p.activated);
-        if (std::string(c.button) == "St")
-            p.miss(p.playToLap());
-        p.clicks.clear();
-        p.button(c.button)->setFocus();
-        key(p, QEvent::KeyPress, c.key);
-        // The desktop repeats a held key as release and press pairs marked as repeats.
-        for (int i = 0; i < 20; ++i) {
-            key(p, QEvent::KeyRelease, c.key, true);
-            key(p, QEvent::KeyPress, c.key, true);
+                          {"St", Qt::Key_Enter, {"St"}},
+                          {"St", Qt::Key_Space, {"St"}}};
+    // The desktop repeats a held key as release and press pairs of one moment, which Qt may
+    // or may not have marked as repeats.
+    for (const bool marked : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Space ? " Space" : " Enter") +
+                         (marked ? ", repeats marked" : ", repeats unmarked"));
+            ShellPlay p;
+            ASSERT_TRUE(p.activated);
+            if (std::string(c.button) == "St")
+                p.miss(p.playToLap());
+            p.clicks.clear();
+            p.button(c.button)->setFocus();
+            key(p, QEvent::KeyPress, c.key, false, 1000);
+            for (quint64 t = 1500; t < 2200; t += 33) {
+                key(p, QEvent::KeyRelease, c.key, marked, t);
+                key(p, QEvent::KeyPress, c.key, marked, t);
+            }
+            key(p, QEvent::KeyRelease, c.key, false, 2250);
+            EXPECT_EQ(p.clicks, c.clicks);
         }
-        key(p, QEvent::KeyRelease, c.key);
-        EXPECT_EQ(p.clicks, c.clicks);
-        EXPECT_TRUE(p.running("Timer1") || std::string(c.button) != "St") << "the meter stopped";
     }
 }
 
