@@ -18,7 +18,10 @@ namespace {
 
 constexpr int kMeterSegments = 11;
 constexpr int kTrackSegments = 40;
-constexpr int kTarget = 23;  // the segment with the yellow frame
+constexpr int kTarget = 23;           // the segment with the yellow frame
+constexpr int kFaces = 3;             // Kya(0..2), each with its comment Kome(0..2)
+constexpr int kMissComment = kFaces;  // Kome(3), ざんねん, follows the faces' comments
+constexpr int kEndingPictures = 5;    // Fin(0..4)
 
 // One row of the speed table: what a stopped meter value chooses.
 struct SpeedRow {
@@ -145,7 +148,7 @@ void Game::choiceEndTick() {
 void Game::commentBlinkTick() {
     scene::Form& f = form();
     const scene::PictureRef& face = f("Hero").picture;
-    for (int j = 0; j < 3; ++j) {
+    for (int j = 0; j < kFaces; ++j) {
         if (scene::samePicture(face, f("Kya", j).picture)) {
             bool& shown = f("Kome", j).visible;
             shown = !shown;
@@ -157,7 +160,7 @@ void Game::commentBlinkTick() {
 void Game::commentEndTick() {
     scene::Form& f = form();
     disable("Timer7");
-    for (int j = 0; j < 3; ++j) f("Kome", j).visible = false;
+    for (int j = 0; j < kFaces; ++j) f("Kome", j).visible = false;
     disable("Timer8");
 }
 
@@ -215,7 +218,7 @@ void Game::heroTick() {
         f("Erath").fillColor = Blue;
         paintTrack(Blue);
     } else {
-        f("Kome", 3).visible = true;
+        f("Kome", kMissComment).visible = true;
         f("St").visible = true;
         f("En").visible = true;
     }
@@ -250,11 +253,11 @@ void Game::scrollTick() {
 
 void Game::endingPictureTick() {
     scene::Form& f = form();
-    for (int i = 0; i < 5; ++i) f("Fin", i).visible = false;
+    for (int i = 0; i < kEndingPictures; ++i) f("Fin", i).visible = false;
     // Reseeded from the clock before every draw.
     std::mt19937 engine(static_cast<std::mt19937::result_type>(rt_.nowMs()));
     const float u = drawUnit(engine);
-    const int k = static_cast<int>(5.0 * u);
+    const int k = static_cast<int>(double{kEndingPictures} * u);
     f("Fin", k).visible = true;
 }
 

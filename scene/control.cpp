@@ -10,19 +10,19 @@ Control Control::ofKind(Kind kind, std::string name, int index) {
     switch (kind) {
         case Kind::CommandButton:
             c.enabled = true;
-            c.style = 0;
+            c.style = ButtonStyle::Standard;
             c.backColor = sys::ButtonFace;
             break;
         case Kind::Label:
-            c.backStyle = 1;
-            c.borderStyle = 0;
-            c.alignment = 0;
+            c.backStyle = BackStyle::Opaque;
+            c.borderStyle = BorderStyle::None;
+            c.alignment = Alignment::Left;
             c.autoSize = false;
             break;
         case Kind::Shape:
             c.shape = ShapeKind::Rectangle;
-            c.backStyle = 0;
-            c.fillStyle = 1;
+            c.backStyle = BackStyle::Transparent;
+            c.fillStyle = FillStyle::Transparent;
             c.borderColor = sys::WindowText;
             c.borderWidth = 1;
             break;

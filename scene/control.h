@@ -12,6 +12,14 @@ enum class Kind { CommandButton, Label, Image, Shape, Timer, TextBox };
 
 enum class ShapeKind : int { Rectangle = 0, Circle = 3 };
 
+// The layout stores these properties as numbers; each enum's values are those numbers, so a
+// value the layout or the game writes is kept exactly as written.
+enum class ButtonStyle : int { Standard = 0, Graphical = 1 };  // Graphical: face shows BackColor
+enum class BackStyle : int { Transparent = 0, Opaque = 1 };
+enum class BorderStyle : int { None = 0, FixedSingle = 1 };
+enum class Alignment : int { Left = 0, Right = 1, Centre = 2 };
+enum class FillStyle : int { Solid = 0, Transparent = 1 };  // Solid: filled with FillColor
+
 // One control of the form. Every kind's properties live here; a kind only uses its own
 // (the table of kinds says which). Writes are stored as they are: nothing is snapped,
 // clamped or checked, and a read returns exactly the value last written.
@@ -30,21 +38,21 @@ struct Control {
     // CommandButton, Label.
     std::string caption;
     Font font;
-    int tabIndex = -1;    // also TextBox
-    int style = 0;        // CommandButton: 0 standard face, 1 graphical (face shows BackColor)
-    bool enabled = true;  // CommandButton
+    int tabIndex = -1;                          // also TextBox
+    ButtonStyle style = ButtonStyle::Standard;  // CommandButton
+    bool enabled = true;                        // CommandButton
 
     // Label, Shape, CommandButton.
     Colour backColor = 0;
     Colour foreColor = sys::WindowText;
-    int backStyle = 0;    // Label: 1 opaque; Shape: 1 interior filled with BackColor
-    int borderStyle = 0;  // Label: 1 single flat line
-    int alignment = 0;    // Label: 0 left, 1 right, 2 centred
+    BackStyle backStyle = BackStyle::Transparent;  // Shape: Opaque fills it with BackColor
+    BorderStyle borderStyle = BorderStyle::None;   // Label: FixedSingle is one flat line
+    Alignment alignment = Alignment::Left;         // Label
     bool autoSize = false;
 
     // Shape.
     ShapeKind shape = ShapeKind::Rectangle;
-    int fillStyle = 1;  // 0 solid FillColor, 1 transparent
+    FillStyle fillStyle = FillStyle::Transparent;
     Colour fillColor = 0;
     Colour borderColor = sys::WindowText;
     int borderWidth = 1;  // pixels

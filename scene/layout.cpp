@@ -43,6 +43,9 @@ class PictureSource {
     std::array<std::shared_ptr<const decode::Image>, std::size(assets::kAllArt)> decoded_;
 };
 
+// Whether a timer runs from every load, as its Enabled at design says.
+enum class AtLoad { Stopped, Running };
+
 class LayoutBuilder {
   public:
     Control& add(Kind kind, std::string name, int index, float l, float t, float w, float h,
@@ -57,10 +60,10 @@ class LayoutBuilder {
         return controls_.back();
     }
 
-    void timer(int number, int interval, bool enabled) {
+    void timer(int number, int interval, AtLoad atLoad) {
         Control c = Control::ofKind(Kind::Timer, "Timer" + std::to_string(number));
         c.interval = interval;
-        c.startsEnabled = enabled;
+        c.startsEnabled = atLoad == AtLoad::Running;
         controls_.push_back(std::move(c));
     }
 
@@ -84,8 +87,8 @@ class LayoutBuilder {
     Control& comment(int index, float l, float t, int tabIndex, std::string caption, Colour fore) {
         Control& c =
             label("Kome", index, l, t, 1335, 315, tabIndex, std::move(caption), fore, pop());
-        c.backStyle = 0;
-        c.alignment = 2;
+        c.backStyle = BackStyle::Transparent;
+        c.alignment = Alignment::Centre;
         c.autoSize = true;
         c.visible = false;
         return c;
@@ -96,7 +99,7 @@ class LayoutBuilder {
         Control& c = label("Soku", index, 480, t, 1185, h, tabIndex, fullWidthSpaces(spaces) + word,
                            sys::WindowText, gothic(12));
         c.backColor = back;
-        c.borderStyle = 1;
+        c.borderStyle = BorderStyle::FixedSingle;
         return c;
     }
 
@@ -120,14 +123,14 @@ class LayoutBuilder {
     Control& track(int index, float l, float t, float w, float h) {
         Control& c = add(Kind::Shape, "Waku", index, l, t, w, h);
         c.backColor = Orange;
-        c.backStyle = 1;
+        c.backStyle = BackStyle::Opaque;
         return c;
     }
 
     Control& meter(int index, float t, float h, Colour fill) {
         Control& c = add(Kind::Shape, "Sp", index, 1140, t, 525, h);
         c.fillColor = fill;
-        c.fillStyle = 0;
+        c.fillStyle = FillStyle::Solid;
         return c;
     }
 
@@ -143,14 +146,14 @@ std::vector<Control> designControls() {
     {
         Control& c = b.button("Command1", 9960, 1140, 1065, 525, 18, "HP");
         c.backColor = Magenta;
-        c.style = 1;
+        c.style = ButtonStyle::Graphical;
     }
-    b.timer(12, 1500, false);
-    b.timer(11, 150, false);
+    b.timer(12, 1500, AtLoad::Stopped);
+    b.timer(11, 150, AtLoad::Stopped);
     {
         Control& c = b.button("En", 9960, 420, 1065, 525, 16, "おわり");
         c.backColor = 0x00FF00;
-        c.style = 1;
+        c.style = ButtonStyle::Graphical;
         c.visible = false;
     }
     {
@@ -158,35 +161,35 @@ std::vector<Control> designControls() {
         c.backColor = Cyan;  // stored, but a standard face never shows it
         c.visible = false;
     }
-    b.timer(10, 150, true);
-    b.timer(9, 30, false);
-    b.timer(8, 3000, false);
-    b.timer(7, 200, false);
+    b.timer(10, 150, AtLoad::Running);
+    b.timer(9, 30, AtLoad::Stopped);
+    b.timer(8, 3000, AtLoad::Stopped);
+    b.timer(7, 200, AtLoad::Stopped);
     b.button("Go2", 4020, 3720, 735, 375, 9, "Go").visible = false;
     b.button("Go1", 4350, 4620, 735, 375, 8, "Go").visible = false;
-    b.timer(6, 30, false);
-    b.timer(5, 10, false);
-    b.timer(4, 2000, false);
+    b.timer(6, 30, AtLoad::Stopped);
+    b.timer(5, 10, AtLoad::Stopped);
+    b.timer(4, 2000, AtLoad::Stopped);
     b.add(Kind::TextBox, "Tem", -1, 120, 1110, 555, 465, 6).visible = false;
-    b.timer(3, 300, false);
-    b.timer(2, 100, false);
+    b.timer(3, 300, AtLoad::Stopped);
+    b.timer(2, 100, AtLoad::Stopped);
     {
         Control& c = b.button("Go", 4590, 5190, 735, 375, 4, "Go");
         c.backColor = Cyan;
-        c.style = 1;
+        c.style = ButtonStyle::Graphical;
         c.enabled = false;
     }
-    b.timer(1, 30, true);
+    b.timer(1, 30, AtLoad::Running);
     {
         Control& c = b.button("Stopu", 600, 6090, 975, 495, 0, "Stop", 12);
         c.backColor = Cyan;
-        c.style = 1;
+        c.style = ButtonStyle::Graphical;
     }
     {
         Control& c = b.label("Tai", -1, 120, 150, 5865, 495, 17, "地球の余分なＣＯ２を落とせ",
                              0xC00000, gothic(24));
-        c.backStyle = 0;
-        c.alignment = 2;
+        c.backStyle = BackStyle::Transparent;
+        c.alignment = Alignment::Centre;
         c.autoSize = true;
     }
     {
@@ -194,8 +197,8 @@ std::vector<Control> designControls() {
                              "ありがとう！" + fullWidthSpaces(10) + "これからも" +
                                  fullWidthSpaces(9) + "地球のために",
                              Magenta, gothic(30));
-        c.backStyle = 0;
-        c.alignment = 2;
+        c.backStyle = BackStyle::Transparent;
+        c.alignment = Alignment::Centre;
         c.visible = false;
     }
     b.ending(4, 7140, 5220, Art::FaceTry);
@@ -221,8 +224,8 @@ std::vector<Control> designControls() {
     b.image("Hero", -1, 4410, 4080, 1095, 1125, Art::FaceGotIt);
     {
         Control& c = b.label("CO22", -1, 5280, 5850, 1185, 495, 7, "CO2", Yellow, gothic(27.75f));
-        c.backStyle = 0;
-        c.alignment = 2;
+        c.backStyle = BackStyle::Transparent;
+        c.alignment = Alignment::Centre;
         c.visible = false;
     }
     {
@@ -234,7 +237,7 @@ std::vector<Control> designControls() {
     {
         Control& c = b.label("CO21", -1, 5850, 930, 1185, 495, 5, "CO2", Yellow, gothic(27.75f));
         c.backColor = Orange;
-        c.alignment = 2;
+        c.alignment = Alignment::Centre;
     }
     {
         Control& c = b.track(39, 5850, 930, 1185, 495);
@@ -289,7 +292,7 @@ std::vector<Control> designControls() {
         Control& c = b.add(Kind::Shape, "Erath", -1, 2430, 600, 7815, 7365);
         c.shape = ShapeKind::Circle;
         c.fillColor = Orange;
-        c.fillStyle = 0;
+        c.fillStyle = FillStyle::Solid;
     }
     b.speedBox(0, 3450, 2415, 1, 24, "高速", Pink);
     b.speedBox(2, 1650, 615, 3, 6, "低速", Purple);

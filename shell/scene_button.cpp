@@ -34,7 +34,9 @@ void SceneButton::syncGains() {
         setGeometry(box);
     // A graphical button shows its BackColor on the face; a standard one keeps the
     // standard face whatever it stores.
-    const scene::Colour face = control_.style == 1 ? control_.backColor : scene::sys::ButtonFace;
+    const scene::Colour face = control_.style == scene::ButtonStyle::Graphical
+                                   ? control_.backColor
+                                   : scene::sys::ButtonFace;
     if (face != face_) {
         QPalette p = standard_;
         p.setColor(QPalette::Button, toQColor(face, standard_));

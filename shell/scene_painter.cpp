@@ -8,6 +8,7 @@
 
 #include "shell/colours.h"
 #include "shell/fonts.h"
+#include "shell/painter_state.h"
 #include "shell/pixels.h"
 #include "shell/scene_image.h"
 #include "shell/text_layout.h"
@@ -39,7 +40,7 @@ QColor ScenePainter::colour(scene::Colour c) const {
 }
 
 void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty) {
-    p.save();
+    const PainterState saved(p);
     p.setClipRegion(dirty);
     const QColor back = colour(form.backColor);
     for (const QRect& r : dirty) p.fillRect(r, back);
@@ -65,15 +66,14 @@ void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& di
                 break;
         }
     }
-    p.restore();
 }
 
 void ScenePainter::paintShape(QPainter& p, const Control& c) const {
     const QRect box = pixelBox(c);
     if (c.shape == scene::ShapeKind::Rectangle) {
-        if (c.backStyle == 1)
+        if (c.backStyle == scene::BackStyle::Opaque)
             p.fillRect(box, colour(c.backColor));
-        if (c.fillStyle == 0)
+        if (c.fillStyle == scene::FillStyle::Solid)
             p.fillRect(box, colour(c.fillColor));
         if (c.borderWidth > 0)
             fillRectBorder(p, box, c.borderWidth, colour(c.borderColor));
@@ -84,11 +84,12 @@ void ScenePainter::paintShape(QPainter& p, const Control& c) const {
     const int d = std::min(box.width(), box.height());
     const QRectF disc(box.left() + (box.width() - d) / 2.0, box.top() + (box.height() - d) / 2.0, d,
                       d);
-    p.save();
+    const PainterState saved(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (const auto& [filled, fill] :
-         {std::pair{c.backStyle == 1, c.backColor}, std::pair{c.fillStyle == 0, c.fillColor}}) {
+         {std::pair{c.backStyle == scene::BackStyle::Opaque, c.backColor},
+          std::pair{c.fillStyle == scene::FillStyle::Solid, c.fillColor}}) {
         if (!filled)
             continue;
         p.setBrush(colour(fill));
@@ -101,15 +102,14 @@ void ScenePainter::paintShape(QPainter& p, const Control& c) const {
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
     }
-    p.restore();
 }
 
 void ScenePainter::paintLabel(QPainter& p, const Control& c) {
     const QRect box = pixelBox(c);
-    if (c.backStyle == 1)
+    if (c.backStyle == scene::BackStyle::Opaque)
         p.fillRect(box, colour(c.backColor));
     QRect area = box;
-    if (c.borderStyle == 1) {
+    if (c.borderStyle == scene::BorderStyle::FixedSingle) {
         fillRectBorder(p, box, 1, colour(scene::sys::WindowText));
         area = box.adjusted(1, 1, -1, -1);
     }
@@ -117,7 +117,7 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
         return;
 
     const TextBlock& block = textBlock(c, area.width());
-    p.save();
+    const PainterState saved(p);
     p.setClipRect(area, Qt::IntersectClip);
     p.setFont(block.font);
     p.setPen(colour(c.foreColor));
@@ -126,14 +126,13 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
         if (top >= area.top() + area.height())
             break;
         qreal x = area.left();
-        if (c.alignment == 2)
+        if (c.alignment == scene::Alignment::Centre)
             x += std::round((area.width() - line.width) / 2);
-        if (c.alignment == 1)
+        if (c.alignment == scene::Alignment::Right)
             x += std::round(area.width() - line.width);
         p.drawStaticText(QPointF(x, top), line.text);
         top += block.pitch;
     }
-    p.restore();
 }
 
 const ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth) {

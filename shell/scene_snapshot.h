@@ -30,8 +30,12 @@ class SceneSnapshot {
         bool visible = false;
         bool enabled = false;
         scene::Colour backColor = 0, foreColor = 0, fillColor = 0, borderColor = 0;
-        int backStyle = 0, borderStyle = 0, alignment = 0, fillStyle = 0, borderWidth = 0;
-        int style = 0;
+        scene::BackStyle backStyle{};
+        scene::BorderStyle borderStyle{};
+        scene::Alignment alignment{};
+        scene::FillStyle fillStyle{};
+        int borderWidth = 0;
+        scene::ButtonStyle style{};
         scene::ShapeKind shape = scene::ShapeKind::Rectangle;
         std::int32_t picture = 0;  // the picture's Handle; pictures are told apart by identity
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/painter_state.h"
 #include "tools/palette_colours.h"
 
 namespace velquo::tools {
@@ -42,21 +43,26 @@ void drawGlobe(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(colours::sea);
     p.drawPath(head);
-    p.save();
-    p.setClipPath(head);
-    p.setBrush(colours::seaLight);
-    p.drawEllipse(QPointF(-0.16, -0.2), 0.86, 0.84);
+    {
+        const shell::PainterState clipped(p);
+        p.setClipPath(head);
+        p.setBrush(colours::seaLight);
+        p.drawEllipse(QPointF(-0.16, -0.2), 0.86, 0.84);
 
-    // Lands keep to the rim so that the face in the middle stays clear.
-    p.setBrush(colours::land);
-    p.drawPath(blob(
-        {{-1.1, -0.75}, {-0.55, -0.95}, {-0.3, -0.7}, {-0.62, -0.42}, {-0.7, -0.05}, {-1.1, 0.1}}));
-    p.drawPath(
-        blob({{0.62, 0.1}, {0.95, -0.05}, {1.15, 0.35}, {0.9, 0.8}, {0.62, 0.62}, {0.75, 0.38}}));
-    p.drawPath(blob({{-0.5, 0.82}, {-0.1, 0.72}, {0.2, 0.9}, {0.0, 1.15}, {-0.55, 1.1}}));
-    p.setBrush(colours::landLight);
-    p.drawPath(blob({{0.35, -0.95}, {0.62, -0.82}, {0.55, -0.65}, {0.3, -0.72}}));
-    p.restore();
+        // Lands keep to the rim so that the face in the middle stays clear.
+        p.setBrush(colours::land);
+        p.drawPath(blob({{-1.1, -0.75},
+                         {-0.55, -0.95},
+                         {-0.3, -0.7},
+                         {-0.62, -0.42},
+                         {-0.7, -0.05},
+                         {-1.1, 0.1}}));
+        p.drawPath(blob(
+            {{0.62, 0.1}, {0.95, -0.05}, {1.15, 0.35}, {0.9, 0.8}, {0.62, 0.62}, {0.75, 0.38}}));
+        p.drawPath(blob({{-0.5, 0.82}, {-0.1, 0.72}, {0.2, 0.9}, {0.0, 1.15}, {-0.55, 1.1}}));
+        p.setBrush(colours::landLight);
+        p.drawPath(blob({{0.35, -0.95}, {0.62, -0.82}, {0.55, -0.65}, {0.3, -0.72}}));
+    }
 
     p.setPen(ink());
     p.setBrush(Qt::NoBrush);
@@ -135,14 +141,15 @@ void drawGrin(QPainter& p, double width, double depth) {
     mouth.cubicTo(width * 0.9, 0.2 + depth, -width * 0.9, 0.2 + depth, -width, 0.2);
     withInk(p, colours::mouth);
     p.drawPath(mouth);
-    p.save();
-    p.setClipPath(mouth);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colours::eyeWhite);
-    p.drawRect(QRectF(-width, 0.1, 2 * width, 0.2));
-    p.setBrush(colours::tongue);
-    p.drawEllipse(QPointF(0, 0.2 + depth * 0.85), width * 0.55, depth * 0.4);
-    p.restore();
+    {
+        const shell::PainterState clipped(p);
+        p.setClipPath(mouth);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colours::eyeWhite);
+        p.drawRect(QRectF(-width, 0.1, 2 * width, 0.2));
+        p.setBrush(colours::tongue);
+        p.drawEllipse(QPointF(0, 0.2 + depth * 0.85), width * 0.55, depth * 0.4);
+    }
     p.setPen(ink());
     p.setBrush(Qt::NoBrush);
     p.drawPath(mouth);
@@ -150,7 +157,7 @@ void drawGrin(QPainter& p, double width, double depth) {
 
 // A mitten hand: `angle` in degrees turns the whole hand about its centre.
 void drawMitten(QPainter& p, QPointF at, double angle, double size, bool thumbUp = false) {
-    p.save();
+    const shell::PainterState saved(p);
     p.translate(at);
     p.rotate(angle);
     p.scale(size, size);
@@ -162,7 +169,6 @@ void drawMitten(QPainter& p, QPointF at, double angle, double size, bool thumbUp
         p.drawEllipse(QPointF(-0.22, 0.02), 0.1, 0.16);  // thumb
         p.drawEllipse(QPointF(0, 0), 0.24, 0.28);
     }
-    p.restore();
 }
 
 void drawFist(QPainter& p, QPointF at, double size) {
@@ -364,7 +370,7 @@ FaceLayout layoutOf(Face face) {
 
 void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radius,
                    const Motion& m) {
-    p.save();
+    const shell::PainterState saved(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(cx, cy - m.bob * radius);
     p.scale(radius, radius);
@@ -382,7 +388,6 @@ void drawCharacter(QPainter& p, Expression e, double cx, double cy, double radiu
             drawCheer(p);
             break;
     }
-    p.restore();
 }
 
 QImage drawFace(Face face, const Motion& m) {

@@ -164,13 +164,13 @@ TEST(Layout, KindDefaultsApplyWhereTheLayoutStoresNothing) {
     const Form& f = *form;
     EXPECT_EQ(f("Waku", 5).borderColor, sys::WindowText);
     EXPECT_EQ(f("Waku", 5).borderWidth, 1);
-    EXPECT_EQ(f("Waku", 5).fillStyle, 1);
-    EXPECT_EQ(f("Sp", 3).backStyle, 0);
+    EXPECT_EQ(f("Waku", 5).fillStyle, FillStyle::Transparent);
+    EXPECT_EQ(f("Sp", 3).backStyle, BackStyle::Transparent);
     EXPECT_EQ(f("Sp", 0).borderColor, 0x000000u);
     EXPECT_EQ(f("Erath").shape, ShapeKind::Circle);
-    EXPECT_EQ(f("CO21").backStyle, 1);
-    EXPECT_EQ(f("Soku", 1).alignment, 0);
-    EXPECT_EQ(f("St").style, 0);
+    EXPECT_EQ(f("CO21").backStyle, BackStyle::Opaque);
+    EXPECT_EQ(f("Soku", 1).alignment, Alignment::Left);
+    EXPECT_EQ(f("St").style, ButtonStyle::Standard);
     EXPECT_TRUE(f("St").enabled);
     EXPECT_FALSE(f("Go").enabled);
     EXPECT_TRUE(f("Go1").enabled);
