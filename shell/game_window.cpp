@@ -1,5 +1,6 @@
 #include "shell/game_window.h"
 
+#include <xcb/xproto.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -21,15 +22,29 @@ namespace velquo::shell {
 using scene::Control;
 using scene::Kind;
 
+namespace {
+
+// The form's own 32 x 32 icon, and the desktop icon at the other sizes the game ships, so
+// that a task bar or a window switcher never scales one up.
+QIcon iconsOf(const scene::Form& form) {
+    QIcon icon;
+    if (form.icon && !form.icon->image().empty())
+        icon.addPixmap(QPixmap::fromImage(toQImage(form.icon->image())));
+    for (const int size : {16, 48, 64, 128, 256}) {
+        icon.addFile(QString(":/icons/%1x%1/apps/velquo.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+}  // namespace
+
 GameWindow::GameWindow(scene::Form& form, Handlers handlers)
     : form_(&form),
       handlers_(std::move(handlers)),
       painter_(QApplication::palette()),
       focus_(form) {
     setWindowTitle(QString::fromStdString(form.caption));
-    if (form.icon && !form.icon->image().empty()) {
-        setWindowIcon(QIcon(QPixmap::fromImage(toQImage(form.icon->image()))));
-    }
+    setWindowIcon(iconsOf(form));
     // The scene paints every pixel of the client area itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(clientPixels(form.clientWidth, form.clientHeight));
@@ -151,6 +166,18 @@ void GameWindow::settlePlace() {
     const QMargins frame = frameMargins();
     if (frame != assumedFrame_ && windowState() == Qt::WindowNoState)
         move(centredFor(frame));
+}
+
+bool GameWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Another X client may destroy the window outright, with no close request first; the
+    // player sees it go as if closed, so the game ends as a close ends it.
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+            static_cast<const xcb_destroy_notify_event_t*>(message)->window == winId() && form_)
+            handlers_.close();
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void GameWindow::closeEvent(QCloseEvent* event) {

@@ -50,6 +50,7 @@ class GameWindow final : public QWidget {
     // Tab and Shift+Tab, from any button or from the window itself when no button holds
     // the focus.
     bool focusNextPrevChild(bool next) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void buttonFocused(SceneButton& b, Qt::FocusReason reason);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -22,6 +23,24 @@ namespace {
 // the connection failed.
 QStringList startupMessages;
 
+// The two ways to a desktop that were open to the game, X11 and Wayland, as the
+// environment named them, and the platform the player asked Qt for, if any.
+QByteArray displaysTried() {
+    const QByteArray x11 = qgetenv("DISPLAY");
+    QByteArray tried = "X11 display: " + (x11.isEmpty() ? "DISPLAY is not set" : '"' + x11 + '"');
+    // A bare socket name lies in the runtime folder, as Wayland looks for it.
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray socket =
+        wayland.startsWith('/') || runtimeDir.isEmpty() ? wayland : runtimeDir + '/' + wayland;
+    tried += "; Wayland socket: " +
+             (wayland.isEmpty() ? QByteArray("WAYLAND_DISPLAY is not set") : '"' + socket + '"');
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        tried += "; platform asked: " + platform;
+    return tried;
+}
+
 // When no display can be opened Qt ends the process with a page of advice; the player gets
 // one line saying what is wrong instead.
 void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -29,12 +48,21 @@ void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& 
         startupMessages << message;
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray where =
-        display.isEmpty() ? QByteArray("DISPLAY is not set") : "DISPLAY is \"" + display + "\"";
     std::fprintf(stderr, "velquo: cannot open the game's window: no display to show it on (%s)\n",
-                 where.constData());
+                 displaysTried().constData());
     std::_Exit(EXIT_FAILURE);
+}
+
+// Without a face that draws Japanese every caption is a row of empty boxes; the game plays
+// on, and says once what would mend it.
+void tellOfMissingJapaneseFaces() {
+    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        return;
+    std::fputs(
+        "velquo: no installed font draws Japanese, so the game's text shows as empty boxes: "
+        "install the faces IPAPGothic and M PLUS 1 Black (Debian packages fonts-ipafont-gothic "
+        "and fonts-mplus)\n",
+        stderr);
 }
 
 constexpr char kUsage[] =
@@ -79,6 +107,7 @@ int main(int argc, char** argv) {
     for (const QString& m : startupMessages) std::fprintf(stderr, "%s\n", qPrintable(m));
 
     shell::setUpApplication(app);
+    tellOfMissingJapaneseFaces();
 
     runtime::SteadyClock clock;
     runtime::Runtime runtime(

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "x_session.h"
 
@@ -185,6 +187,11 @@ class EndToEnd : public ::testing::Test {
             << "no ざんねん after a late Go";
     }
 
+    QByteArray stderrOfTheGame() {
+        QFile err(bin.filePath("velquo.stderr"));
+        return err.open(QIODevice::ReadOnly) ? err.readAll() : QByteArray();
+    }
+
     bool exitsWithZero() {
         return game.waitForFinished(5000) && game.exitStatus() == QProcess::NormalExit &&
                game.exitCode() == 0;
@@ -201,6 +208,10 @@ TEST_F(EndToEnd, KeyboardGameMissesAgainOpensAFreshWindowAndTheEndExits) {
     ASSERT_NE(first, 0u) << "no window";
     // Centred on the 1280 x 1024 screen at the design client size.
     EXPECT_EQ(x.geometry(first), QRect(QPoint(248, 228), kClient));
+    QList<QSize> icons = x.iconSizes(first);
+    std::ranges::sort(icons, {}, &QSize::width);
+    EXPECT_EQ(icons,
+              (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     playALateGo(first);
     // もう一回 in the classic standard face, おわり in its own green.
     const QImage ended = client(first);
@@ -283,6 +294,10 @@ TEST_F(EndToEnd, WithoutJapaneseFontsTheGameStillPlays) {
 
     const quint64 window = startGame(fonts);
     ASSERT_NE(window, 0u) << "no window without the Japanese faces";
+    // One line names the faces and the packages that bring them.
+    const QByteArray said = stderrOfTheGame();
+    EXPECT_EQ(said.count("fonts-ipafont-gothic and fonts-mplus"), 1) << said.constData();
+    EXPECT_EQ(said.count("IPAPGothic and M PLUS 1 Black"), 1) << said.constData();
     EXPECT_EQ(x.geometry(window)->size(), kClient);
     const int before = litSegment(window);
     EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
@@ -290,12 +305,18 @@ TEST_F(EndToEnd, WithoutJapaneseFontsTheGameStillPlays) {
     EXPECT_TRUE(exitsWithZero());
 }
 
-TEST_F(EndToEnd, ClosingTheWindowExitsWithZero) {
-    const quint64 window = startGame();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
-    ASSERT_TRUE(x.requestClose(window));
-    EXPECT_TRUE(exitsWithZero());
+TEST_F(EndToEnd, ClosingOrDestroyingTheWindowExitsWithZero) {
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed by another client" : "closed");
+        const quint64 window = startGame();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+        if (destroyed)
+            ASSERT_TRUE(x.xdotool({"windowclose", QString::number(window)}));
+        else
+            ASSERT_TRUE(x.requestClose(window));
+        EXPECT_TRUE(exitsWithZero()) << whatTheGameDid();
+    }
 }
 
 TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
@@ -316,6 +337,7 @@ TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
     const int before = litSegment(window);
     EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
     EXPECT_EQ(game.state(), QProcess::Running);
+    EXPECT_FALSE(stderrOfTheGame().contains("font")) << "the faces are installed";
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
 }
@@ -341,22 +363,37 @@ TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     EXPECT_TRUE(exitsWithZero());
 }
 
-TEST(NoDisplay, SaysSoInOneLineAndFails) {
-    for (const char* display : {"", ":4095"}) {
-        SCOPED_TRACE(display);
+TEST(NoDisplay, SaysInOneLineWhatWasTriedAndFails) {
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    struct Case {
+        std::vector<std::pair<const char*, QString>> env;
+        std::vector<QString> named;
+    };
+    const Case cases[] = {
+        {{}, {"X11 display: DISPLAY is not set", "Wayland socket: WAYLAND_DISPLAY is not set"}},
+        {{{"DISPLAY", ":4095"}}, {"X11 display: \":4095\""}},
+        {{{"QT_QPA_PLATFORM", "wayland"},
+          {"WAYLAND_DISPLAY", "wayland-velquo"},
+          {"XDG_RUNTIME_DIR", runtimeDir.path()}},
+         {"Wayland socket: \"" + runtimeDir.path() + "/wayland-velquo\"",
+          "platform asked: wayland"}},
+    };
+    for (const Case& c : cases) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-        if (*display)
-            env.insert("DISPLAY", display);
+        for (const auto& [name, value] : c.env) env.insert(name, value);
         QProcess game;
         game.setProcessEnvironment(env);
         game.start(VELQUO_BINARY, {});
         ASSERT_TRUE(game.waitForFinished(10000));
-        EXPECT_NE(game.exitCode(), 0);
-        const QByteArray err = game.readAllStandardError();
-        EXPECT_EQ(err.count('\n'), 1) << err.constData();
-        EXPECT_TRUE(err.startsWith("velquo: ")) << err.constData();
-        EXPECT_TRUE(err.contains("display")) << err.constData();
+        EXPECT_EQ(game.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(game.readAllStandardError());
+        SCOPED_TRACE(err.toStdString());
+        EXPECT_EQ(err.count('\n'), 1);
+        EXPECT_TRUE(err.startsWith("velquo: cannot open the game's window: no display"));
+        for (const QString& named : c.named)
+            EXPECT_TRUE(err.contains(named)) << named.toStdString();
     }
 }
 

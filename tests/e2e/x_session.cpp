@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <QFile>
@@ -151,6 +152,30 @@ std::optional<QMargins> XSession::frameExtents(quint64 window) const {
         return std::nullopt;
     return QMargins(v[0].trimmed().toInt(), v[2].trimmed().toInt(), v[1].trimmed().toInt(),
                     v[3].trimmed().toInt());
+}
+
+QList<QSize> XSession::iconSizes(quint64 window) const {
+    QList<QSize> sizes;
+    Display* d = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!d)
+        return sizes;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    // Width, height, then width x height pixels, for each icon in turn.
+    if (XGetWindowProperty(d, static_cast<Window>(window), XInternAtom(d, "_NET_WM_ICON", False), 0,
+                           1L << 24, False, XA_CARDINAL, &type, &format, &count, &left,
+                           &data) == Success &&
+        data) {
+        const auto* v = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i + 1 < count; i += 2 + v[i] * v[i + 1])
+            sizes << QSize(static_cast<int>(v[i]), static_cast<int>(v[i + 1]));
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return sizes;
 }
 
 bool XSession::requestClose(quint64 window) const {

@@ -56,6 +56,9 @@ class XSession {
     // The frame the window manager put around a window, once it has said so.
     std::optional<QMargins> frameExtents(quint64 window) const;
 
+    // The sizes of the icons a window offers the desktop (_NET_WM_ICON).
+    QList<QSize> iconSizes(quint64 window) const;
+
     // Asks a window to close the way a window manager's close button does: with
     // WM_DELETE_WINDOW, which the window may act on as it likes.
     bool requestClose(quint64 window) const;
