@@ -15,31 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
-#include "scene/layout.h"
 #include "shell/application_setup.h"
-#include "shell/fonts.h"
 #include "shell/game_window.h"
+#include "shell/running_game.h"
 #include "shell/scene_snapshot.h"
 
 namespace {
 
 using namespace velquo;
-
-// A desktop whose window never changes size and whose browser is never asked for.
-class StillDesktop final : public game::Desktop {
-  public:
-    float scaleHeight() const override { return 8520; }
-    std::intptr_t windowHandle() const override { return 0; }
-    void openAddress(std::intptr_t, const char*, const char*, const char*, const char*,
-                     int) override {}
-};
-
-runtime::FormFactory realForms() {
-    return [measure = shell::autoSizeMeasure()] { return scene::buildForm(measure); };
-}
 
 QImage clientImage(const QWidget& window, qreal dpr) {
     QImage image(window.size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -49,7 +34,7 @@ QImage clientImage(const QWidget& window, qreal dpr) {
 
 void BM_PaintFull(benchmark::State& state) {
     const qreal dpr = static_cast<qreal>(state.range(0));
-    std::unique_ptr<scene::Form> form = realForms()();
+    std::unique_ptr<scene::Form> form = shell::windowForms()();
     shell::GameWindow window(*form, {});
     QImage image = clientImage(window, dpr);
     for (auto _ : state) {
@@ -60,13 +45,13 @@ void BM_PaintFull(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFull)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// One game on a manual clock, up to the moment Hero is in the air.
+// One game in its window on a manual clock, up to the moment Hero is in the air. Ticks are
+// delivered straight to the runtime: the bench repaints the window itself.
 class Jump {
   public:
-    Jump() : runtime_(clock_, realForms()), game_(runtime_, desktop_) {
-        runtime_.bind(game_.bindings());
+    Jump() : game_(clock_, shell::openInBrowser), runtime_(game_.runtime) {
         runtime_.observe([this](const runtime::Delivered& d) { last_ = d.binding.control; });
-        runtime_.show();
+        game_.start();
         // The near take-off point, whose jump has the most steps per metre of flight.
         while (form()("Tem").text != "4") nextTick();
         runtime_.click("Stopu");
@@ -75,6 +60,7 @@ class Jump {
     }
 
     scene::Form& form() { return runtime_.form(); }
+    shell::GameWindow& window() { return *game_.pump.window(); }
     bool flying() { return runtime_.running("Timer5"); }
 
     // Delivers ticks until one moves Hero; false once Hero has landed.
@@ -92,34 +78,30 @@ class Jump {
     }
 
     runtime::ManualClock clock_;
-    StillDesktop desktop_;
-    runtime::Runtime runtime_;
-    game::Game game_;
+    shell::RunningGame game_;
+    runtime::Runtime& runtime_;
     std::string last_;
 };
 
 void BM_PaintHeroStep(benchmark::State& state) {
     auto jump = std::make_unique<Jump>();
-    auto window = std::make_unique<shell::GameWindow>(jump->form(), shell::GameWindow::Handlers{});
-    QImage image = clientImage(*window, 1);
+    QImage image = clientImage(jump->window(), 1);
     shell::SceneSnapshot shown(jump->form());
     for (auto _ : state) {
         if (!jump->step()) {
-            window.reset();
             jump = std::make_unique<Jump>();
-            window =
-                std::make_unique<shell::GameWindow>(jump->form(), shell::GameWindow::Handlers{});
             shown = shell::SceneSnapshot(jump->form());
             jump->step();
         }
-        window->syncButtons();
+        shell::GameWindow& window = jump->window();
+        window.syncButtons();
         shell::SceneSnapshot now(jump->form());
         const QRegion changed = shell::SceneSnapshot::changedRegion(shown, now);
         shown = std::move(now);
 
         // Only the repaint is timed: setting up the next step costs far more than it.
         const auto start = std::chrono::steady_clock::now();
-        window->render(&image, {}, changed);
+        window.render(&image, {}, changed);
         benchmark::DoNotOptimize(image.constBits());
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -128,7 +110,7 @@ void BM_PaintHeroStep(benchmark::State& state) {
 BENCHMARK(BM_PaintHeroStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoadForm(benchmark::State& state) {
-    const runtime::FormFactory build = realForms();
+    const runtime::FormFactory build = shell::windowForms();
     for (auto _ : state) {
         std::unique_ptr<scene::Form> form = build();
         benchmark::DoNotOptimize(form.get());

@@ -20,14 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
-#include "scene/layout.h"
 #include "shell/application_setup.h"
-#include "shell/event_pump.h"
-#include "shell/fonts.h"
-#include "shell/shell_desktop.h"
+#include "shell/running_game.h"
 
 namespace {
 
@@ -65,31 +61,24 @@ class Session {
           // The runtime's clock counts from its construction; the wall time of its zero is
           // taken just before, so a due time read back is never later than the real one.
           zero_(Wall::now()),
-          runtime_(clock_,
-                   [measure = shell::autoSizeMeasure()] { return scene::buildForm(measure); }),
-          pump_(runtime_),
-          desktop_(pump_),
-          game_(runtime_, desktop_) {
-        std::vector<runtime::Binding> bindings = game_.bindings();
-        for (runtime::Binding& b : bindings) {
-            if (b.event == runtime::Event::Timer) {
-                b.handler = [this, name = b.control, inner = std::move(b.handler)] {
-                    inner();
-                    watch(name);
-                };
-            }
-        }
-        runtime_.bind(std::move(bindings));
-        // How late each tick runs against the moment it was due, on the runtime's own clock.
+          game_(clock_, shell::openInBrowser),
+          runtime_(game_.runtime),
+          pump_(game_.pump) {
         runtime_.observe([this](const runtime::Delivered& d) {
-            if (d.binding.event == runtime::Event::Timer)
-                lateness_.push_back(static_cast<double>(clock_.nowUs() - d.atUs) / 1000);
+            if (d.binding.event != runtime::Event::Timer)
+                return;
+            // How late each tick runs against the moment it was due, on the runtime's own clock.
+            lateness_.push_back(static_cast<double>(clock_.nowUs() - d.atUs) / 1000);
+            if (d.binding.control == "Timer5")
+                heroStepAt_ = msSinceZero();
+            // The player sees what the tick did once it and its repaint are over.
+            QTimer::singleShot(0, qApp, [this, timer = d.binding.control] { watch(timer); });
         });
         QObject::connect(&pump_, &shell::EventPump::finished, qApp, &QCoreApplication::quit);
     }
 
     int run() {
-        pump_.start();
+        game_.start();
         newGame();
         QTimer::singleShot(std::chrono::milliseconds(static_cast<long>(seconds_ * 1000)), [this] {
             if (pump_.window())
@@ -105,9 +94,12 @@ class Session {
         return std::chrono::duration<double, std::milli>(Wall::now() - zero_).count();
     }
 
-    // The bench player reacts to what a tick did, but presses only once the tick and its
-    // repaint are over, as a player's press comes from outside the event loop.
+    // The bench player reacts to what a tick did, and presses from outside the event loop as
+    // a player does. Ticks caught up together are all seen after the last of them, so each
+    // reaction happens once a game.
     void watch(const std::string& timer) {
+        if (!runtime_.loaded())
+            return;
         scene::Form& f = runtime_.form();
         if (timer == "Timer1" && f("Tem").text == std::to_string(stopAt_) && !stopped_) {
             stopped_ = true;
@@ -115,15 +107,17 @@ class Session {
         } else if (timer == "Timer2" && !aimed_) {
             aimed_ = true;
             aimGo();
-        } else if (timer == "Timer5" && !runtime_.running("Timer5")) {
+        } else if (timer == "Timer5" && !runtime_.running("Timer5") && !landed_) {
+            landed_ = true;
             land();
-        } else if (timer == "Timer6" && runtime_.running("Timer9")) {
+        } else if (timer == "Timer6" && runtime_.running("Timer9") && !closing_) {
+            closing_ = true;
             closingSceneStarted();
         }
     }
 
     void newGame() {
-        stopped_ = aimed_ = false;
+        stopped_ = aimed_ = landed_ = closing_ = false;
         // Every speed and every take-off place in turn: near, middle and far at 50 ms, near
         // and middle at 90 ms, near at 130 ms. The soak only needs one sure catch.
         static constexpr std::array<int, 6> kMeterValues{4, 2, 0, 8, 9, 10};
@@ -147,7 +141,7 @@ class Session {
     }
 
     void land() {
-        const double flown = msSinceZero() - goPressedAt_;
+        const double flown = heroStepAt_ - goPressedAt_;
         paceOff_.push_back(std::abs(flown - flightMs_) / flightMs_ * 100);
         const bool caught = runtime_.form()("Erath").fillColor == scene::colours::Blue;
         catches_ += caught ? 1 : 0;
@@ -219,10 +213,9 @@ class Session {
     const double seconds_;
     const Wall::time_point zero_;
     runtime::SteadyClock clock_;
-    runtime::Runtime runtime_;
-    shell::EventPump pump_;
-    shell::ShellDesktop desktop_;
-    game::Game game_;
+    shell::RunningGame game_;
+    runtime::Runtime& runtime_;
+    shell::EventPump& pump_;
 
     std::vector<double> lateness_;  // ms, one per delivered tick
     std::vector<double> paceOff_;   // percent, one per jump
@@ -232,8 +225,11 @@ class Session {
     int stopAt_ = 0;
     bool stopped_ = false;
     bool aimed_ = false;
+    bool landed_ = false;
+    bool closing_ = false;
     int flightMs_ = 0;
     double goPressedAt_ = 0;
+    double heroStepAt_ = 0;  // when the latest step of the jump ran
 };
 
 }  // namespace

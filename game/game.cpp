@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "game/home_page.h"
 #include "game/meter_value.h"
@@ -53,7 +54,8 @@ void toggle(scene::Colour& colour, scene::Colour a, scene::Colour b) {
 
 }  // namespace
 
-Game::Game(runtime::Runtime& runtime, Desktop& desktop) : rt_(runtime), desktop_(desktop) {}
+Game::Game(runtime::Runtime& runtime, const Desktop& desktop, OpenAddress openAddress)
+    : rt_(runtime), desktop_(desktop), openAddress_(std::move(openAddress)) {}
 
 std::vector<runtime::Binding> Game::bindings() {
     using runtime::Event;
@@ -272,8 +274,7 @@ void Game::endClick() {
 }
 
 void Game::homePageClick() {
-    desktop_.openAddress(desktop_.windowHandle(), "open", homePageAddress, nullptr, nullptr,
-                         kShowNormal);
+    openAddress_({desktop_.windowHandle(), "open", homePageAddress, nullptr, nullptr, kShowNormal});
 }
 
 }  // namespace velquo::game

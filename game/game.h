@@ -13,7 +13,7 @@ namespace velquo::game {
 // game's phase lives in which timers run and in the controls.
 class Game {
   public:
-    Game(runtime::Runtime& runtime, Desktop& desktop);
+    Game(runtime::Runtime& runtime, const Desktop& desktop, OpenAddress openAddress);
 
     // The 17 (control, event) bindings the runtime delivers to.
     std::vector<runtime::Binding> bindings();
@@ -50,7 +50,8 @@ class Game {
     void paintTrack(scene::Colour colour);
 
     runtime::Runtime& rt_;
-    Desktop& desktop_;
+    const Desktop& desktop_;
+    OpenAddress openAddress_;
 };
 
 }  // namespace velquo::game

@@ -8,14 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "game/game.h"
 #include "runtime/clock.h"
-#include "runtime/runtime.h"
-#include "scene/layout.h"
 #include "shell/application_setup.h"
-#include "shell/event_pump.h"
-#include "shell/fonts.h"
-#include "shell/shell_desktop.h"
+#include "shell/running_game.h"
 
 namespace {
 
@@ -110,14 +105,8 @@ int main(int argc, char** argv) {
     tellOfMissingJapaneseFaces();
 
     runtime::SteadyClock clock;
-    runtime::Runtime runtime(
-        clock, [measure = shell::autoSizeMeasure()] { return scene::buildForm(measure); });
-    shell::EventPump pump(runtime);
-    shell::ShellDesktop desktop(pump);
-    game::Game game(runtime, desktop);
-    runtime.bind(game.bindings());
-
-    QObject::connect(&pump, &shell::EventPump::finished, &app, &QCoreApplication::quit);
-    pump.start();
+    shell::RunningGame game(clock, shell::openInBrowser);
+    QObject::connect(&game.pump, &shell::EventPump::finished, &app, &QCoreApplication::quit);
+    game.start();
     return QApplication::exec();
 }

@@ -21,16 +21,13 @@ std::intptr_t ShellDesktop::windowHandle() const {
     return w ? static_cast<std::intptr_t>(w->winId()) : 0;
 }
 
+void openInBrowser(const game::BrowserRequest& r) {
 #ifdef _WIN32
-void ShellDesktop::openAddress(std::intptr_t owner, const char* verb, const char* address,
-                               const char* parameters, const char* directory, int showCommand) {
-    ShellExecuteA(reinterpret_cast<HWND>(owner), verb, address, parameters, directory, showCommand);
-}
+    ShellExecuteA(reinterpret_cast<HWND>(r.owner), r.verb, r.address, r.parameters, r.directory,
+                  r.showCommand);
 #else
-void ShellDesktop::openAddress(std::intptr_t, const char*, const char* address, const char*,
-                               const char*, int) {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
-}
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(r.address)));
 #endif
+}
 
 }  // namespace velquo::shell

@@ -5,22 +5,21 @@
 
 namespace velquo::shell {
 
-// The game's view of the desktop: the current window's client height and handle, and the
-// browser request.
+// The game's view of the window: the current window's client height and handle.
 class ShellDesktop final : public game::Desktop {
   public:
     explicit ShellDesktop(const EventPump& pump) : pump_(pump) {}
 
     float scaleHeight() const override;
     std::intptr_t windowHandle() const override;
-    // On Windows this is ShellExecuteA with the arguments as given; elsewhere the desktop's
-    // own way of opening an address in the default browser (xdg-open on Linux). Either
-    // returns once the request is handed over, and nothing is reported back.
-    void openAddress(std::intptr_t owner, const char* verb, const char* address,
-                     const char* parameters, const char* directory, int showCommand) override;
 
   private:
     const EventPump& pump_;
 };
+
+// The real browser request. On Windows this is ShellExecuteA with the arguments as given;
+// elsewhere the desktop's own way of opening an address in the default browser (xdg-open on
+// Linux). Either returns once the request is handed over, and nothing is reported back.
+void openInBrowser(const game::BrowserRequest& request);
 
 }  // namespace velquo::shell

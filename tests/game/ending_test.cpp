@@ -248,7 +248,7 @@ TEST(HomePage, RequestsTheAddressAndChangesNothing) {
     for (const std::string& t : timersBefore) dueBefore[t] = p.runtime.dueUs(p(t.c_str()));
     ASSERT_EQ(p.click("Command1"), runtime::Delivery::Delivered);
     ASSERT_EQ(p.desktop.requests.size(), 1u);
-    const RecordingDesktop::Request& r = p.desktop.requests[0];
+    const TestWindow::Request& r = p.desktop.requests[0];
     EXPECT_EQ(r.owner, p.desktop.handle);
     EXPECT_EQ(r.verb, "open");
     EXPECT_EQ(r.address, game::homePageAddress);

@@ -15,9 +15,9 @@
 
 namespace velquo::testing {
 
-// The desktop as a test sees it: a client height the test sets and a record of every
-// browser request.
-class RecordingDesktop final : public game::Desktop {
+// The window as a core test sees it: a client height the test sets, and a record of every
+// browser request the game makes.
+class TestWindow final : public game::Desktop {
   public:
     struct Request {
         std::intptr_t owner;
@@ -34,10 +34,11 @@ class RecordingDesktop final : public game::Desktop {
 
     float scaleHeight() const override { return height; }
     std::intptr_t windowHandle() const override { return handle; }
-    void openAddress(std::intptr_t owner, const char* verb, const char* address,
-                     const char* parameters, const char* directory, int showCommand) override {
-        requests.push_back(
-            {owner, verb, address, parameters == nullptr, directory == nullptr, showCommand});
+    game::OpenAddress recorder() {
+        return [this](const game::BrowserRequest& r) {
+            requests.push_back({r.owner, r.verb, r.address, r.parameters == nullptr,
+                                r.directory == nullptr, r.showCommand});
+        };
     }
 };
 
@@ -52,7 +53,9 @@ struct Delivered {
 // advance(300), then read the scene.
 class Play {
   public:
-    Play() : runtime(clock, [] { return scene::buildForm(); }), game(runtime, desktop) {
+    Play()
+        : runtime(clock, [] { return scene::buildForm(); }),
+          game(runtime, desktop, desktop.recorder()) {
         runtime.bind(game.bindings());
         runtime.observe([this](const runtime::Delivered& d) {
             log.push_back({d.binding.control, d.atUs / 1000, d.load});
@@ -148,7 +151,7 @@ class Play {
     }
 
     runtime::ManualClock clock;
-    RecordingDesktop desktop;
+    TestWindow desktop;
     runtime::Runtime runtime;
     game::Game game;
     std::vector<Delivered> log;

@@ -240,7 +240,7 @@ TEST(Window, AgainOpensAFreshWindowAndClosingEnds) {
     EXPECT_TRUE(p.running("Timer1"));
 
     QTest::mouseClick(p.button("Command1"), Qt::LeftButton);
-    EXPECT_EQ(p.desktop.requests, std::vector<std::string>{game::homePageAddress});
+    EXPECT_EQ(p.requests, std::vector<std::string>{game::homePageAddress});
     EXPECT_TRUE(p.running("Timer1"));
 
     EXPECT_FALSE(finished);

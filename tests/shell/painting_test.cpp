@@ -190,7 +190,7 @@ TEST(Repainting, OneHeroStepRepaintsOnlyItsOldAndNewBox) {
 }
 
 TEST(ScenePainter, PaintsCrispAtTwiceTheDensity) {
-    auto form = scene::buildForm(shell::autoSizeMeasure());
+    auto form = shell::windowForms()();
     QImage image(784 * 2, 568 * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     shell::ScenePainter painter(QApplication::palette());
@@ -207,7 +207,7 @@ TEST(ScenePainter, PaintsCrispAtTwiceTheDensity) {
 }
 
 TEST(ScenePainter, PaintsOnlyTheDirtyArea) {
-    auto form = scene::buildForm(shell::autoSizeMeasure());
+    auto form = shell::windowForms()();
     QImage image(784, 568, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::magenta);
     shell::ScenePainter painter(QApplication::palette());

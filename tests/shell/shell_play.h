@@ -8,60 +8,32 @@
 #include <string>
 #include <vector>
 
-#include "game/desktop.h"
-#include "game/game.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
-#include "scene/layout.h"
 #include "shell/event_pump.h"
-#include "shell/fonts.h"
 #include "shell/game_window.h"
+#include "shell/running_game.h"
 #include "tests/support/step_time.h"
 #include "tests/support/wait.h"
 
 namespace velquo::testing {
 
-// The desktop seen from the shell tests: the real window's height and handle, and a record
-// of browser requests instead of a browser.
-class WindowDesktop final : public game::Desktop {
-  public:
-    explicit WindowDesktop(const shell::EventPump& pump) : pump_(pump) {}
-    float scaleHeight() const override {
-        return pump_.window() ? pump_.window()->scaleHeight() : 0.0f;
-    }
-    std::intptr_t windowHandle() const override {
-        return pump_.window() ? static_cast<std::intptr_t>(pump_.window()->winId()) : 0;
-    }
-    void openAddress(std::intptr_t, const char*, const char* address, const char*, const char*,
-                     int) override {
-        requests.emplace_back(address);
-    }
-    std::vector<std::string> requests;
-
-  private:
-    const shell::EventPump& pump_;
-};
-
 // The whole game in its real window on the offscreen platform, on a manual clock: every due
-// tick is delivered through the shell's pump, which syncs the buttons and repaints.
+// tick is delivered through the shell's pump, which syncs the buttons and repaints. The
+// browser request is recorded instead of handed to a browser.
 class ShellPlay {
   public:
     ShellPlay()
-        : runtime(clock, [m = shell::autoSizeMeasure()] { return scene::buildForm(m); }),
-          pump(runtime),
-          desktop(pump),
-          game(runtime, desktop) {
-        std::vector<runtime::Binding> bindings = game.bindings();
-        for (runtime::Binding& b : bindings) {
-            if (b.event != runtime::Event::Click)
-                continue;
-            b.handler = [this, name = b.control, inner = std::move(b.handler)] {
-                clicks.push_back(name);
-                inner();
-            };
-        }
-        runtime.bind(std::move(bindings));
-        pump.start();
+        : session(clock,
+                  [this](const game::BrowserRequest& r) { requests.emplace_back(r.address); }),
+          runtime(session.runtime),
+          pump(session.pump),
+          desktop(session.desktop) {
+        runtime.observe([this](const runtime::Delivered& d) {
+            if (d.binding.event == runtime::Event::Click)
+                clicks.push_back(d.binding.control);
+        });
+        session.start();
         window().activateWindow();
         activated = QTest::qWaitForWindowActive(&window());
     }
@@ -119,11 +91,12 @@ class ShellPlay {
     QImage screen() { return window().screen()->grabWindow(window().winId()).toImage(); }
 
     runtime::ManualClock clock;
-    runtime::Runtime runtime;
-    shell::EventPump pump;
-    WindowDesktop desktop;
-    game::Game game;
+    std::vector<std::string> requests;  // the address of every browser request
     std::vector<std::string> clicks;
+    shell::RunningGame session;
+    runtime::Runtime& runtime;
+    shell::EventPump& pump;
+    const shell::ShellDesktop& desktop;
     std::function<void()> afterTick;
     bool activated = false;
 };
