@@ -19,7 +19,8 @@ class ShellDesktop final : public game::Desktop {
 
 // The real browser request. On Windows this is ShellExecuteA with the arguments as given;
 // elsewhere the desktop's own way of opening an address in the default browser (xdg-open on
-// Linux). Either returns once the request is handed over, and nothing is reported back.
+// Linux). Starting an opener takes milliseconds and an opener may hang or fail, so the request
+// goes to a thread of its own and this returns at once; nothing is reported back.
 void openInBrowser(const game::BrowserRequest& request);
 
 }  // namespace velquo::shell

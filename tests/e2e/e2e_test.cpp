@@ -41,12 +41,32 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
         ASSERT_TRUE(bin.isValid());
         browserLog = bin.filePath("browser.log");
-        // Stands in for the desktop's browser opener: records the address it is given.
+        writeOpener("");
+    }
+
+    // Stands in for the desktop's browser opener: records the address it is given, then
+    // does `afterwards`.
+    void writeOpener(const QByteArray& afterwards) {
         QFile opener(bin.filePath("xdg-open"));
         ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + browserLog.toLocal8Bit() + "'\n");
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + browserLog.toLocal8Bit() + "'\n" +
+                     afterwards);
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // What the opener was asked, once it has been asked.
+    QByteArray waitForBrowserRequest() {
+        QByteArray requested;
+        waitFor(
+            [&] {
+                QFile log(browserLog);
+                if (log.open(QIODevice::ReadOnly))
+                    requested = log.readAll();
+                return requested.endsWith('\n');
+            },
+            5s);
+        return requested;
     }
 
     void TearDown() override {
@@ -340,6 +360,25 @@ TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
     EXPECT_FALSE(stderrOfTheGame().contains("font")) << "the faces are installed";
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
+}
+
+TEST_F(EndToEnd, AnOpenerThatHangsOrFailsChangesNothing) {
+    for (const QByteArray& afterwards : {QByteArray("exec sleep 20\n"), QByteArray("exit 1\n")}) {
+        SCOPED_TRACE(afterwards.toStdString());
+        writeOpener(afterwards);
+        QFile::remove(browserLog);
+        // The click moves the pointer onto HP and waits until it got there: start elsewhere.
+        ASSERT_TRUE(x.xdotool({"mousemove", "0", "0"}));
+        const quint64 window = startGame();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(click(window, kHomePage));
+        EXPECT_EQ(waitForBrowserRequest(), QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
+        const int before = litSegment(window);
+        EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s))
+            << "the meter stopped";
+        ASSERT_TRUE(x.requestClose(window));
+        EXPECT_TRUE(exitsWithZero()) << "the game did not end at once";
+    }
 }
 
 TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
