@@ -1,16 +1,18 @@
-# Writes OUTPUT, a C++ file holding each file of INPUTS as a byte array named after the file
-# (FaceTry.gif -> kFaceTry_gif).
-set(out "// Generated from the files in assets/; do not edit.\n#include <cstddef>\n#include <cstdint>\n\nnamespace velquo::assets::data {\n")
+# Writes OUTPUT, a C++ file holding each file of INPUTS as a byte array: the pictures in
+# data::kPictures in the order given, the last file (the icon) as data::kIcon.
+set(out "// Generated from the files in assets/; do not edit.\n#include \"assets/art.h\"\n\nnamespace velquo::assets::data {\nnamespace {\n\n")
+set(ids)
 foreach(path IN LISTS INPUTS)
     get_filename_component(file ${path} NAME)
     string(MAKE_C_IDENTIFIER "k${file}" id)
+    list(APPEND ids ${id})
     file(READ ${path} hex HEX)
-    string(LENGTH "${hex}" n)
-    math(EXPR size "${n} / 2")
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
     string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
-    string(APPEND out "extern const std::uint8_t ${id}[];\nextern const std::size_t ${id}_size;\n")
-    string(APPEND out "const std::uint8_t ${id}[] = {\n${bytes}\n};\nconst std::size_t ${id}_size = ${size};\n\n")
+    string(APPEND out "const std::uint8_t ${id}[] = {\n${bytes}\n};\n\n")
 endforeach()
-string(APPEND out "}  // namespace velquo::assets::data\n")
+list(POP_BACK ids icon)
+list(JOIN ids ", " pictures)
+string(APPEND out "}  // namespace\n\nconst std::span<const std::uint8_t> kPictures[] = {${pictures}};\n")
+string(APPEND out "const std::span<const std::uint8_t> kIcon = ${icon};\n\n}  // namespace velquo::assets::data\n")
 file(WRITE ${OUTPUT} "${out}")

@@ -3,13 +3,9 @@
 #include <cstdint>
 #include <span>
 
+#include "assets/art.h"
+
 namespace velquo::assets {
-
-// The five pictures the image controls carry.
-enum class Art { FaceNoWay, FaceTry, FaceGotIt, FinSmall, FinLarge };
-
-inline constexpr Art kAllArt[] = {Art::FaceNoWay, Art::FaceTry, Art::FaceGotIt, Art::FinSmall,
-                                  Art::FinLarge};
 
 const char* artName(Art art);
 

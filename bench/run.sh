@@ -59,7 +59,9 @@ games=100000
 start=$(date +%s%N)
 shards=$("$bin/tests/velquo_game_tests" --gtest_list_tests --gtest_filter='*RandomPlay*' |
     awk '/^Shards/ { suite = $1 } /^  / { print suite $1 }')
-if printf '%s\n' $shards | VELQUO_RANDOM_PLAY_GAMES=$games xargs -P "$jobs" -I{} \
+# The inner shell expands $0, $1 and the log's name once per shard.
+# shellcheck disable=SC2016
+if printf '%s\n' "$shards" | VELQUO_RANDOM_PLAY_GAMES=$games xargs -P "$jobs" -I{} \
     sh -c '"$0" --gtest_filter="{}" >"$1/$(echo "{}" | tr / _).log" 2>&1' \
     "$bin/tests/velquo_game_tests" "$scratch"; then
     broken=0

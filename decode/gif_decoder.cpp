@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "decode/interlace.h"
+
 namespace velquo::decode {
 namespace {
 
@@ -44,24 +46,6 @@ DecodeResult giflibFailure(const Reader& reader, const char* what, int code) {
         return DecodeResult::failure(std::string(what) + ": the file ends too soon");
     const char* why = GifErrorString(code);
     return DecodeResult::failure(std::string(what) + ": " + (why ? why : "unknown error"));
-}
-
-// Calls `row(y)` for each row of a frame of `height` rows in the order the file stores them.
-// Interlaced frames arrive in four passes: every 8th row from 0, every 8th from 4, every 4th
-// from 2, then every 2nd from 1.
-template <class RowFn>
-bool forEachStoredRow(int height, bool interlaced, RowFn&& row) {
-    constexpr int kStart[] = {0, 4, 2, 1};
-    constexpr int kStep[] = {8, 8, 4, 2};
-    const int passes = interlaced ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int step = interlaced ? kStep[pass] : 1;
-        for (int y = interlaced ? kStart[pass] : 0; y < height; y += step) {
-            if (!row(y))
-                return false;
-        }
-    }
-    return true;
 }
 
 DecodeResult decodeFirstFrame(GifFileType* gif, const Reader& reader, int transparentIndex) {

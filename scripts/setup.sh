@@ -26,6 +26,7 @@ test=(
     libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
+    clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
 )
 fuzz=(
     clang libclang-rt-14-dev # libFuzzer

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Set up and test: installs what is missing, builds with warnings as errors, and runs the
-# whole suite through ctest (the core with its randomised play, drawing, input, the end-to-end
-# tests under Xvfb and the .deb), then the same suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Set up and test: installs what is missing, checks the layout of the C++ files and the shell
+# scripts, builds with warnings as errors, and runs the whole suite through ctest (the core
+# with its randomised play, drawing, input, the end-to-end tests under Xvfb and the .deb),
+# then the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc)
+
+# Habits first, as they take seconds: every C++ file laid out as .clang-format says, and every
+# shell script clean under shellcheck.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci --parallel "$jobs"

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "decode/interlace.h"
+
 namespace velquo::tools {
 namespace {
 
@@ -74,19 +76,12 @@ std::vector<std::uint8_t> encodeGif(const GifPlan& plan) {
         ColorMap local = frame.localPalette ? makeMap(*frame.localPalette) : nullptr;
         check(EGifPutImageDesc(gif, 0, 0, plan.width, plan.height, plan.interlaced, local.get()),
               gif, "frame");
-        auto row = [&](int y) {
-            return const_cast<GifPixelType*>(frame.indices.data() +
-                                             static_cast<std::size_t>(y) * plan.width);
-        };
-        constexpr int start[] = {0, 4, 2, 1};
-        constexpr int step[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < (plan.interlaced ? 4 : 1); ++pass) {
-            int from = plan.interlaced ? start[pass] : 0;
-            int by = plan.interlaced ? step[pass] : 1;
-            for (int y = from; y < plan.height; y += by) {
-                check(EGifPutLine(gif, row(y), plan.width), gif, "pixels");
-            }
-        }
+        decode::forEachStoredRow(plan.height, plan.interlaced, [&](int y) {
+            auto* row = const_cast<GifPixelType*>(frame.indices.data() +
+                                                  static_cast<std::size_t>(y) * plan.width);
+            check(EGifPutLine(gif, row, plan.width), gif, "pixels");
+            return true;
+        });
     }
     GifFileType* g = owner.release();
     if (EGifCloseFile(g, &error) == GIF_ERROR) {

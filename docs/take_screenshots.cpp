@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "shell/application_setup.h"
+#include "tests/e2e/x_session.h"
 #include "tests/shell/shell_play.h"
-#include "x_session.h"
 
 using velquo::testing::ShellPlay;
 
