@@ -63,8 +63,9 @@ void tellOfMissingJapaneseFaces() {
 constexpr char kUsage[] =
     "Usage: velquo [--help | --version]\n"
     "Drop the Earth's surplus CO2: a small arcade game in one window.\n"
-    "Play with the mouse, or with the keyboard alone: Tab and Shift+Tab move between\n"
-    "the buttons, Space or Enter presses the one that has the focus.\n"
+    "Play with the mouse, or with the keyboard alone: Space stops the meter and Space\n"
+    "again sends the character; Tab and Shift+Tab move between the buttons, and Space\n"
+    "or Enter presses the one that has the focus.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n";
