@@ -1,10 +1,14 @@
 // Figures of the shipped executable, started the way a player starts it, on the X display
 // named by DISPLAY:
-//   start_to_first_frame  from starting the process to the first frame its window shows, and
-//                         the same for a bare Qt window that paints one colour
+//   start_to_first_frame  from starting the process to the first frame its window shows,
+//                         against a Qt window that shows one Japanese label and one that
+//                         paints one colour, started in turn with the game
+//   load_form_cold        the first load of a process, fonts set up from nothing
 //   cpu_meter_phase       the processor time it takes while the meter climbs
+//   rss_shipped           its resident memory at its peak, after the meter phase
 //
-//   velquo_launch_bench first-frame <runs> <game> <bare window>
+//   velquo_launch_bench first-frame <runs> <game> <yardstick window>
+//   velquo_launch_bench cold-load <runs> <cold load program>
 //   velquo_launch_bench meter-cpu <seconds> <game>
 //
 // A frame is seen through the X Damage extension: the first damage the server reports on a
@@ -17,7 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/report.h"
+
 extern char** environ;
 
 namespace {
 
+using namespace velquo::bench;
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void die(const std::string& why) {
@@ -41,6 +47,24 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Starts `command` (the program, then its arguments) with its standard output on `out`, or
+// the bench's own when `out` is -1.
+pid_t start(const std::vector<std::string>& command, int out = -1) {
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        die("cannot start " + command[0]);
+    return pid;
 }
 
 class Watcher {
@@ -58,15 +82,13 @@ class Watcher {
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-    // Starts `program` and waits for the first frame on one of its windows; returns the
+    // Starts `command` and waits for the first frame on one of its windows; returns the
     // milliseconds from the start.
-    double startAndWaitForFrame(const char* program, pid_t& pid) {
+    double startAndWaitForFrame(const std::vector<std::string>& command, pid_t& pid) {
         XSync(display_, True);  // forget the windows of earlier runs
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        const Clock::time_point start = Clock::now();
-        if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
-            die(std::string("cannot start ") + program);
-        while (msSince(start) < 20'000) {
+        const Clock::time_point started = Clock::now();
+        pid = start(command);
+        while (msSince(started) < 20'000) {
             while (XPending(display_)) {
                 XEvent e;
                 XNextEvent(display_, &e);
@@ -76,13 +98,13 @@ class Watcher {
                 } else if (e.type == damageEvent_ + XDamageNotify) {
                     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
                     if (d.geometry.width >= 100 && d.geometry.height >= 100)
-                        return msSince(start);
+                        return msSince(started);
                 }
             }
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             poll(&fd, 1, 100);
         }
-        die(std::string(program) + " showed no frame within 20 s");
+        die(command[0] + " showed no frame within 20 s");
     }
 
   private:
@@ -95,72 +117,124 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+std::string spread(const std::vector<double>& ms) {
+    const Spread s = spreadOf(ms);
+    return formatNumber(s.min) + "/" + formatNumber(s.median) + "/" + formatNumber(s.max) + " ms";
 }
 
-void firstFrame(int runs, const char* game, const char* bare) {
+int firstFrame(int runs, const std::string& game, const std::string& yardstick) {
     Watcher watcher;
-    std::vector<double> gameMs, bareMs;
-    // Alternating, so that a busier moment of the machine weighs on both alike.
+    struct Starts {
+        std::vector<std::string> command;
+        std::vector<double> ms;
+    };
+    Starts gameStarts{{game}, {}}, text{{yardstick, "text"}, {}}, bare{{yardstick, "bare"}, {}};
+    // In turn, so that a busier moment of the machine weighs on all three alike.
     for (int i = 0; i < runs; ++i) {
-        for (auto [program, times] : {std::pair{game, &gameMs}, std::pair{bare, &bareMs}}) {
+        for (Starts* s : {&gameStarts, &text, &bare}) {
             pid_t pid = 0;
-            times->push_back(watcher.startAndWaitForFrame(program, pid));
+            s->ms.push_back(watcher.startAndWaitForFrame(s->command, pid));
             stop(pid);
         }
     }
-    const double g = median(gameMs);
-    const double b = median(bareMs);
-    std::printf("start_to_first_frame: %.1f ms (median of %d starts; goal: at most 1.5 x bare)\n",
-                g, runs);
-    std::printf("start_to_first_frame_bare: %.1f ms (median of %d starts of a bare Qt window)\n", b,
-                runs);
-    std::printf("start_to_first_frame_ratio: %.2f x bare (goal: at most 1.5)\n", g / b);
+    const double ratio = spreadOf(gameStarts.ms).median / spreadOf(text.ms).median;
+    Report report;
+    report.figure("start_to_first_frame", ratio, "x text window", {Bound::AtMost, 1.1},
+                  "medians of " + std::to_string(runs) + " interleaved starts; game " +
+                      spread(gameStarts.ms) + "; yardsticks: text window " + spread(text.ms) +
+                      ", bare window " + spread(bare.ms) + ", " +
+                      formatNumber(spreadOf(gameStarts.ms).median / spreadOf(bare.ms).median) +
+                      " x bare");
+    return report.exitStatus();
 }
 
-// User plus system time the process has used, in seconds.
-double cpuSeconds(pid_t pid) {
+// Each run of `program` prints the milliseconds of its first load.
+int coldLoad(int runs, const std::string& program) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            die("cannot make a pipe");
+        const pid_t pid = start({program}, pipeEnds[1]);
+        close(pipeEnds[1]);
+        std::string out;
+        char buffer[64];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<std::size_t>(n));
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty())
+            die(program + " measured no load");
+        ms.push_back(std::stod(out));
+    }
+    Report report;
+    report.distribution("load_form_cold", ms, "ms", {Bound::AtMost, 3},
+                        "the first load of a process, the fonts set up from nothing");
+    return report.exitStatus();
+}
+
+// The fields of /proc/<pid>/stat after the command name, which is in parentheses and may
+// hold spaces.
+std::vector<std::string> statFields(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
-    // The fields after the command name, which is in parentheses and may hold spaces.
     std::istringstream rest(line.substr(line.rfind(')') + 2));
     std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
     if (fields.size() < 13)
         die("cannot read the game's processor time");
+    return fields;
+}
+
+// User plus system time the process has used, in seconds.
+double cpuSeconds(pid_t pid) {
+    const std::vector<std::string> fields = statFields(pid);
     const double ticks = std::stod(fields[11]) + std::stod(fields[12]);  // utime, stime
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void meterCpu(double seconds, const char* game) {
+// The process's peak resident memory in MB.
+double peakRssMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    }
+    die("cannot read the game's resident memory");
+}
+
+int meterCpu(double seconds, const std::string& game) {
     Watcher watcher;
     pid_t pid = 0;
-    watcher.startAndWaitForFrame(game, pid);
+    watcher.startAndWaitForFrame({game}, pid);
     // The start-up itself is not the meter phase.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double cpu0 = cpuSeconds(pid);
     const Clock::time_point t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double percent = (cpuSeconds(pid) - cpu0) / (msSince(t0) / 1000) * 100;
+    const double rss = peakRssMb(pid);
     stop(pid);
-    std::printf("cpu_meter_phase: %.2f %% of one core (over %.0f s; goal: at most 3 %%)\n", percent,
-                seconds);
+    Report report;
+    report.figure("cpu_meter_phase", percent, "%", {Bound::AtMost, 3},
+                  "of one core, over " + formatNumber(seconds) + " s");
+    report.figure("rss_shipped", rss, "MB", {Bound::AtMost, 60},
+                  "peak of the shipped game after " + formatNumber(seconds + 1) + " s of meter");
+    return report.exitStatus();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "first-frame" && argc == 5) {
-        firstFrame(std::atoi(argv[2]), argv[3], argv[4]);
-    } else if (mode == "meter-cpu" && argc == 4) {
-        meterCpu(std::atof(argv[2]), argv[3]);
-    } else {
-        die("usage: velquo_launch_bench first-frame <runs> <game> <bare window>\n"
-            "       velquo_launch_bench meter-cpu <seconds> <game>");
-    }
-    return 0;
+    if (mode == "first-frame" && argc == 5)
+        return firstFrame(std::atoi(argv[2]), argv[3], argv[4]);
+    if (mode == "cold-load" && argc == 4)
+        return coldLoad(std::atoi(argv[2]), argv[3]);
+    if (mode == "meter-cpu" && argc == 4)
+        return meterCpu(std::atof(argv[2]), argv[3]);
+    die("usage: velquo_launch_bench first-frame <runs> <game> <yardstick window>\n"
+        "       velquo_launch_bench cold-load <runs> <cold load program>\n"
+        "       velquo_launch_bench meter-cpu <seconds> <game>");
 }

@@ -1,20 +1,24 @@
-// What a frame of the window costs to paint, and what a load costs to build. The window is the
-// game's own, with its real push buttons, rendered into an offscreen image on Qt's offscreen
-// platform:
-//   paint_full       the whole client area, at 96 dpi and at a device-pixel ratio of 2
+// What a frame of the game's own window costs, shown on the X display named by DISPLAY at the
+// scale Qt is given (QT_SCALE_FACTOR), from the repaint until the X server holds the frame:
+//   paint_full       the whole client area, as after an expose
 //   paint_hero_step  the area one step of the jump changes, as the event pump repaints it
-//   load_form        the scene with all its controls, captions measured, pictures decoded
+//   load_form        the scene with all its controls, captions measured, pictures decoded,
+//                    once the fonts are set up
+//
+//   velquo_paint_bench [Google Benchmark options]
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QGuiApplication>
 #include <QRegion>
-#include <chrono>
+#include <QTest>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/report.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 #include "shell/application_setup.h"
@@ -25,28 +29,18 @@
 namespace {
 
 using namespace velquo;
+using WallClock = std::chrono::steady_clock;
 
-QImage clientImage(const QWidget& window, qreal dpr) {
-    QImage image(window.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    return image;
+// Waits until the X server has handled every request sent so far, the window's last frame
+// among them.
+void waitForTheServer() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-void BM_PaintFull(benchmark::State& state) {
-    const qreal dpr = static_cast<qreal>(state.range(0));
-    std::unique_ptr<scene::Form> form = shell::windowForms()();
-    shell::GameWindow window(*form, {});
-    QImage image = clientImage(window, dpr);
-    for (auto _ : state) {
-        window.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.SetLabel(dpr == 1 ? "96 dpi" : "device-pixel ratio 2");
-}
-BENCHMARK(BM_PaintFull)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-
-// One game in its window on a manual clock, up to the moment Hero is in the air. Ticks are
-// delivered straight to the runtime: the bench repaints the window itself.
+// One game in its shown window on a manual clock, up to the moment Hero is in the air.
+// Ticks are delivered straight to the runtime: the bench repaints the window itself.
 class Jump {
   public:
     Jump() : game_(clock_, shell::openInBrowser), runtime_(game_.runtime) {
@@ -57,18 +51,27 @@ class Jump {
         runtime_.click("Stopu");
         while (!form()("Go").enabled) nextTick();
         runtime_.click("Go");
+        if (!QTest::qWaitForWindowExposed(&window()))
+            std::abort();
+        shown_ = shell::SceneSnapshot(form());
     }
 
     scene::Form& form() { return runtime_.form(); }
     shell::GameWindow& window() { return *game_.pump.window(); }
-    bool flying() { return runtime_.running("Timer5"); }
 
-    // Delivers ticks until one moves Hero; false once Hero has landed.
-    bool step() {
+    // Delivers ticks until one moves Hero and returns the area that changed; empty once
+    // Hero has landed.
+    QRegion step() {
         do {
             nextTick();
         } while (last_ != "Timer5");
-        return flying();
+        if (!runtime_.running("Timer5"))
+            return {};
+        window().syncButtons();
+        shell::SceneSnapshot now(form());
+        const QRegion changed = shell::SceneSnapshot::changedRegion(shown_, now);
+        shown_ = std::move(now);
+        return changed;
     }
 
   private:
@@ -81,30 +84,32 @@ class Jump {
     shell::RunningGame game_;
     runtime::Runtime& runtime_;
     std::string last_;
+    shell::SceneSnapshot shown_;
 };
+
+void BM_PaintFull(benchmark::State& state) {
+    Jump jump;
+    for (auto _ : state) {
+        jump.window().repaint();
+        waitForTheServer();
+    }
+}
+BENCHMARK(BM_PaintFull)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintHeroStep(benchmark::State& state) {
     auto jump = std::make_unique<Jump>();
-    QImage image = clientImage(jump->window(), 1);
-    shell::SceneSnapshot shown(jump->form());
     for (auto _ : state) {
-        if (!jump->step()) {
+        QRegion changed = jump->step();
+        if (changed.isEmpty()) {
+            jump.reset();
             jump = std::make_unique<Jump>();
-            shown = shell::SceneSnapshot(jump->form());
-            jump->step();
+            changed = jump->step();
         }
-        shell::GameWindow& window = jump->window();
-        window.syncButtons();
-        shell::SceneSnapshot now(jump->form());
-        const QRegion changed = shell::SceneSnapshot::changedRegion(shown, now);
-        shown = std::move(now);
-
         // Only the repaint is timed: setting up the next step costs far more than it.
-        const auto start = std::chrono::steady_clock::now();
-        window.render(&image, {}, changed);
-        benchmark::DoNotOptimize(image.constBits());
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto start = WallClock::now();
+        jump->window().repaint(changed);
+        waitForTheServer();
+        state.SetIterationTime(std::chrono::duration<double>(WallClock::now() - start).count());
     }
 }
 BENCHMARK(BM_PaintHeroStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -118,18 +123,49 @@ void BM_LoadForm(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadForm)->Unit(benchmark::kMicrosecond);
 
+// Keeps the time per iteration of every repetition, in ms, by benchmark.
+class Samples final : public benchmark::BenchmarkReporter {
+  public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double perIteration =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            ms[run.run_name.function_name].push_back(perIteration);
+        }
+    }
+    std::map<std::string, std::vector<double>> ms;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A bench of its own: it paints offscreen and needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    velquo::shell::setUpApplication(app);
+    shell::setUpApplication(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    Samples samples;
+    benchmark::RunSpecifiedBenchmarks(&samples);
     benchmark::Shutdown();
-    return 0;
+
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const std::string at = "_scale" + bench::formatNumber(scale);
+    const std::string note = "real window with the flush, scale " + bench::formatNumber(scale);
+    // A full repaint may take as long at scale 1 as a step's worth of time allows the
+    // whole window; at 2 and 3 it has four and nine times the pixels.
+    const double fullGoal = scale <= 1 ? 1.0 : scale <= 2 ? 1.5 : 3.0;
+    bench::Report report;
+    report.distribution("paint_full" + at, samples.ms["BM_PaintFull"], "ms",
+                        {bench::Bound::AtMost, fullGoal}, note);
+    report.distribution("paint_hero_step" + at, samples.ms["BM_PaintHeroStep"], "ms",
+                        {bench::Bound::AtMost, 0.25}, note);
+    if (scale == 1) {
+        report.distribution("load_form", samples.ms["BM_LoadForm"], "ms", {bench::Bound::AtMost, 3},
+                            "warm: the fonts are set up");
+    }
+    return report.exitStatus();
 }

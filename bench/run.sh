@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # The benchmark command. Installs what is missing, builds the release preset and prints one
-# line per figure, "name: value unit (goal)":
+# line per figure, judged against its goal by bench/report.h:
+#
+#   name: value unit (goal: ...; what it was measured against) met|MISSED
+#
+# then a last line counting the goals met. It fails only when a correctness figure misses
+# (a tick early, a tick lost, a broken rule in the random play) or a benchmark cannot run:
+# a slow moment of the machine never fails it.
 #
 #   bench/run.sh [--soak-minutes N]
 #
@@ -22,37 +28,38 @@ jobs=$(nproc)
 cmake --preset release -DVELQUO_BUILD_TESTS=ON -DVELQUO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset release --parallel "$jobs" >/dev/null
 bin=build/release
+report=$bin/bench/velquo_bench_report
 
-echo "# $(date -u +%F), $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+echo "# $(date -u +%F), $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# --- Painting and loading, offscreen ----------------------------------------------------
-"$bin/bench/velquo_paint_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null | awk -F, '
-    function ms() { return $3 / ($5 == "ns" ? 1e6 : $5 == "us" ? 1e3 : 1) }
-    $1 == "\"BM_PaintFull/1_median\""           { full = ms() }
-    $1 == "\"BM_PaintFull/2_median\""           { full2 = ms() }
-    $1 == "\"BM_PaintHeroStep/manual_time_median\"" { hero = ms() }
-    $1 == "\"BM_LoadForm_median\""              { load = ms() }
-    END {
-        printf "paint_full: %.3f ms (96 dpi, median; goal: at most 1 ms)\n", full
-        printf "paint_full_dpr2: %.3f ms (device-pixel ratio 2, median; goal: at most 1 ms)\n", full2
-        printf "paint_hero_step: %.3f ms (%.2f of paint_full, median; goal: at most 0.25 of paint_full)\n", hero, hero / full
-        printf "load_form: %.3f ms (median; goal: at most 3 ms)\n", load
-    }'
-
-# --- The real window on a private X server ------------------------------------------------
 scratch=$(mktemp -d)
 x_server_pid=
 trap '[[ -n $x_server_pid ]] && kill "$x_server_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+# Room for the window at three times its size.
 source scripts/private_x_server.sh
-start_private_x_server "$scratch"
+start_private_x_server "$scratch" 2560x1800
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-"$bin/bench/velquo_launch_bench" first-frame 15 "$bin/shell/velquo" "$bin/bench/velquo_bare_window" 2>/dev/null
-"$bin/bench/velquo_launch_bench" meter-cpu 10 "$bin/shell/velquo" 2>/dev/null
-"$bin/bench/velquo_window_session" play 60 2>/dev/null
-"$bin/bench/velquo_window_session" soak $((soak_minutes * 60)) 2>/dev/null
+# Runs one benchmark, keeping its figures for the last line; a benchmark that fails (a
+# correctness figure missed, or it could not run) fails the command, after the others ran.
+failed=()
+figure() {
+    if ! "$@" 2>>"$scratch/errors" | tee -a "$scratch/figures"; then
+        failed+=("$(basename "$1")")
+    fi
+}
+
+# --- The game's window on the X server --------------------------------------------------
+for scale in 1 2 3; do
+    QT_SCALE_FACTOR=$scale figure "$bin/bench/velquo_paint_bench" --benchmark_repetitions=15
+done
+figure "$bin/bench/velquo_launch_bench" first-frame 15 "$bin/shell/velquo" \
+    "$bin/bench/velquo_yardstick_window"
+figure "$bin/bench/velquo_launch_bench" cold-load 15 "$bin/bench/velquo_cold_load"
+figure "$bin/bench/velquo_launch_bench" meter-cpu 10 "$bin/shell/velquo"
+figure "$bin/bench/velquo_window_session" play 60
+figure "$bin/bench/velquo_window_session" soak $((soak_minutes * 60))
 
 # --- The long randomised play on the manual clock, its shards side by side ------------------
 games=100000
@@ -70,5 +77,14 @@ else
     grep -h -A3 'Failure' "$scratch"/*.log >&2 || true
 fi
 played=$(sed -n 's/^random play: \([0-9]*\) games.*/\1/p' "$scratch"/*.log | awk '{ n += $1 } END { print n + 0 }')
-printf 'random_play: %d games, %d shards with a broken rule, in %d s (goal: %d games, none broken)\n' \
-    "$played" "$broken" $((($(date +%s%N) - start) / 1000000000)) "$games"
+took="in $((($(date +%s%N) - start) / 1000000000)) s on $jobs cores"
+figure "$report" figure random_play_games "$played" games at-least "$games" correctness "$took"
+figure "$report" figure random_play_broken "$broken" "shards with a broken rule" at-most 0 \
+    correctness "$(echo "$shards" | wc -w) shards"
+
+"$report" summary "$scratch/figures"
+if ((${#failed[@]})); then
+    echo "failed: ${failed[*]}" >&2
+    sed 's/^/  /' "$scratch/errors" >&2
+    exit 1
+fi

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 #include "shell/application_setup.h"
@@ -51,6 +52,17 @@ int nominalFlightMs(float goTop) {
     return goTop == 5190 ? 380 : goTop == 4620 ? 490 : 670;
 }
 
+// The runtime's steady clock, with its zero in the open: the bench times each delivery on
+// the wall clock itself, to the nanosecond, against the instant its tick was due, so an
+// early tick shows however the runtime rounds the time it reads.
+class OpenClock final : public runtime::Clock {
+  public:
+    std::int64_t nowUs() const override {
+        return std::chrono::floor<std::chrono::microseconds>(Wall::now() - zero).count();
+    }
+    const Wall::time_point zero = Wall::now();
+};
+
 enum class Mode { Play, Soak };
 
 class Session {
@@ -58,17 +70,14 @@ class Session {
     Session(Mode mode, double seconds)
         : mode_(mode),
           seconds_(seconds),
-          // The runtime's clock counts from its construction; the wall time of its zero is
-          // taken just before, so a due time read back is never later than the real one.
-          zero_(Wall::now()),
           game_(clock_, shell::openInBrowser),
           runtime_(game_.runtime),
           pump_(game_.pump) {
         runtime_.observe([this](const runtime::Delivered& d) {
             if (d.binding.event != runtime::Event::Timer)
                 return;
-            // How late each tick runs against the moment it was due, on the runtime's own clock.
-            lateness_.push_back(static_cast<double>(clock_.nowUs() - d.atUs) / 1000);
+            // How late each tick runs against the moment it was due.
+            lateness_.push_back(msSinceZero() - static_cast<double>(d.atUs) / 1000);
             if (d.binding.control == "Timer5")
                 heroStepAt_ = msSinceZero();
             // The player sees what the tick did once it and its repaint are over.
@@ -85,13 +94,12 @@ class Session {
                 pump_.window()->close();
         });
         QApplication::exec();
-        mode_ == Mode::Play ? reportPlay() : reportSoak();
-        return EXIT_SUCCESS;
+        return mode_ == Mode::Play ? reportPlay() : reportSoak();
     }
 
   private:
     double msSinceZero() const {
-        return std::chrono::duration<double, std::milli>(Wall::now() - zero_).count();
+        return std::chrono::duration<double, std::milli>(Wall::now() - clock_.zero).count();
     }
 
     // The bench player reacts to what a tick did, and presses from outside the event loop as
@@ -175,44 +183,55 @@ class Session {
             newGame();
     }
 
-    void reportPlay() const {
+    int reportPlay() const {
+        bench::Report report;
+        const std::string over = std::to_string(lateness_.size()) + " ticks over " +
+                                 bench::formatNumber(seconds_) + " s";
+        report.figure("timer_lateness_p50", percentile(lateness_, 50), "ms",
+                      {bench::Bound::AtMost, 1}, over);
+        report.figure("timer_lateness_p99", percentile(lateness_, 99), "ms",
+                      {bench::Bound::AtMost, 3},
+                      "max " + bench::formatNumber(percentile(lateness_, 100)) + " ms");
         const auto early =
             std::count_if(lateness_.begin(), lateness_.end(), [](double ms) { return ms < 0; });
-        std::printf("timer_lateness_p50: %.3f ms (%zu ticks over %.0f s; goal: at most 1 ms)\n",
-                    percentile(lateness_, 50), lateness_.size(), seconds_);
-        std::printf("timer_lateness_p99: %.3f ms (max %.3f ms; goal: at most 3 ms)\n",
-                    percentile(lateness_, 99), percentile(lateness_, 100));
-        std::printf("timer_ticks_early: %td (goal: 0)\n", early);
-        std::printf("timer_gaps_skipped: %llu (goal: 0)\n",
-                    static_cast<unsigned long long>(runtime_.gapsSkipped()));
-        std::printf(
-            "jump_pace: %.2f %% off nominal at worst (%zu jumps, %d catches; goal: "
-            "within 2 %%)\n",
-            paceOff_.empty() ? NAN : *std::max_element(paceOff_.begin(), paceOff_.end()),
-            paceOff_.size(), catches_);
-        std::printf("rss_peak: %.1f MB (goal: at most 60 MB)\n", statusMb("VmHWM"));
+        report.figure("timer_ticks_early", static_cast<double>(early), "ticks",
+                      {bench::Bound::AtMost, 0, bench::Weight::Correctness},
+                      "each delivery on the wall clock against the instant its tick was due");
+        report.figure("timer_gaps_skipped", static_cast<double>(runtime_.gapsSkipped()), "gaps",
+                      {bench::Bound::AtMost, 0, bench::Weight::Correctness},
+                      "no tick lost: every late one caught up, " + over);
+        report.figure("jump_pace",
+                      paceOff_.empty() ? NAN : *std::max_element(paceOff_.begin(), paceOff_.end()),
+                      "%", {bench::Bound::AtMost, 2},
+                      "off nominal at worst, " + std::to_string(paceOff_.size()) + " jumps, " +
+                          std::to_string(catches_) + " catches");
+        report.figure("rss_peak", statusMb("VmHWM"), "MB", {bench::Bound::AtMost, 60},
+                      "the bench's own process: the game with its bench player");
+        return report.exitStatus();
     }
 
-    void reportSoak() const {
+    int reportSoak() const {
+        bench::Report report;
         // The first seconds fill the painter's caches: each picture is scaled once, each
         // caption laid out once. What matters is that nothing grows after that.
         constexpr std::size_t kWarmUp = 10;
         if (rss_.size() <= kWarmUp) {
-            std::printf("closing_scene_rss_drift: the closing scene ran too briefly to tell\n");
-            return;
+            report.figure("closing_scene_rss_drift", NAN, "MB", {bench::Bound::AtMost, 1},
+                          "the closing scene ran too briefly to tell");
+            return report.exitStatus();
         }
         const auto [low, high] = std::minmax_element(rss_.begin() + kWarmUp, rss_.end());
-        std::printf(
-            "closing_scene_rss_drift: %.2f MB over %zu s in the closing scene after a "
-            "%zu s warm-up that took %.2f MB (%.1f to %.1f MB; goal: flat within 1 MB)\n",
-            *high - *low, rss_.size() - kWarmUp, kWarmUp, rss_[kWarmUp] - rss_.front(), *low,
-            *high);
+        report.figure("closing_scene_rss_drift", *high - *low, "MB", {bench::Bound::AtMost, 1},
+                      std::to_string(rss_.size() - kWarmUp) + " s in the closing scene, after a " +
+                          std::to_string(kWarmUp) + " s warm-up that took " +
+                          bench::formatNumber(rss_[kWarmUp] - rss_.front()) + " MB; " +
+                          bench::formatNumber(*low) + " to " + bench::formatNumber(*high) + " MB");
+        return report.exitStatus();
     }
 
     const Mode mode_;
     const double seconds_;
-    const Wall::time_point zero_;
-    runtime::SteadyClock clock_;
+    OpenClock clock_;
     shell::RunningGame game_;
     runtime::Runtime& runtime_;
     shell::EventPump& pump_;

@@ -1,0 +1,21 @@
+// Prints the milliseconds of a process's first load of the form, started as the game starts:
+// the fonts are set up from nothing by the first caption measured. velquo_launch_bench runs
+// it again and again for the load_form_cold figure.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+
+#include "shell/application_setup.h"
+#include "shell/running_game.h"
+
+int main(int, char** argv) {
+    using namespace velquo;
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    shell::setUpApplication(app);
+    const auto start = std::chrono::steady_clock::now();
+    const auto form = shell::windowForms()();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.3f\n", took.count());
+    return form ? 0 : 1;
+}

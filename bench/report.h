@@ -1,0 +1,65 @@
+#pragma once
+
+// How every benchmark of the game states a figure and judges it against its goal, so that
+// one run reads the same whichever executable or script printed a line:
+//
+//   name: value unit (goal: at most 1 ms; yardstick: bare window 38.1 ms) met
+//   name: min/median/max unit (goal: median at most 3 ms) MISSED
+//
+// A timing figure that misses its goal is news about the machine or the code, never a
+// failure of the command: only the correctness figures (no tick early, none lost, the random
+// play clean) decide the exit status.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velquo::bench {
+
+enum class Bound { AtMost, AtLeast };
+
+// Which figures decide whether the benchmark command succeeds.
+enum class Weight { Timing, Correctness };
+
+struct Goal {
+    Bound bound;
+    double limit;
+    Weight weight = Weight::Timing;
+};
+
+// The smallest, middle and largest of a set of samples.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+Spread spreadOf(std::vector<double> samples);
+
+// A number as the report prints it: three significant digits at most, no exponent.
+std::string formatNumber(double value);
+
+class Report {
+  public:
+    explicit Report(std::FILE* out = stdout) : out_(out) {}
+
+    // Prints one figure and judges it; true when it meets its goal. `note` names what it was
+    // measured over or against (a yardstick, a count of runs).
+    bool figure(std::string_view name, double value, std::string_view unit, Goal goal,
+                std::string_view note = {});
+    // A distribution, judged by its median.
+    bool distribution(std::string_view name, const std::vector<double>& samples,
+                      std::string_view unit, Goal goal, std::string_view note = {});
+
+    // EXIT_FAILURE once a correctness figure has missed its goal.
+    int exitStatus() const;
+
+  private:
+    bool print(std::string_view name, const std::string& value, double judged,
+               std::string_view unit, Goal goal, bool ofMedian, std::string_view note);
+
+    std::FILE* out_;
+    bool correctnessMissed_ = false;
+};
+
+// The closing line of a run: how many of the judged lines in `lines` met their goal.
+std::string summaryOf(const std::vector<std::string>& lines);
+
+}  // namespace velquo::bench
