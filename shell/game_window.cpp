@@ -2,9 +2,11 @@
 
 #include <xcb/xproto.h>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -152,7 +154,14 @@ void GameWindow::paintEvent(QPaintEvent* event) {
         return;
     {
         QPainter p(this);
-        painter_.paint(p, *form_, event->region());
+        // Frames for the screen come from the layer; a render anywhere else (a grab, a
+        // screenshot) paints the scene afresh.
+        QBackingStore* store = backingStore();
+        if (store && p.paintEngine()->paintDevice() == store->paintDevice()) {
+            layer_.paint(p, painter_, *form_, event->region(), size(), devicePixelRatioF());
+        } else {
+            painter_.paint(p, *form_, event->region());
+        }
     }
     if (!settled_) {
         settled_ = true;

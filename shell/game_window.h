@@ -10,6 +10,7 @@
 #include "scene/focus_ring.h"
 #include "scene/form.h"
 #include "shell/scene_button.h"
+#include "shell/scene_layer.h"
 #include "shell/scene_painter.h"
 
 namespace velquo::shell {
@@ -61,6 +62,7 @@ class GameWindow final : public QWidget {
     scene::Form* form_;
     Handlers handlers_;
     ScenePainter painter_;
+    SceneLayer layer_;
     std::vector<SceneButton*> focusOrder_;  // TabIndex order
     scene::FocusRing focus_;
     // While the buttons are synced Qt moves the focus off a button it hides or disables on

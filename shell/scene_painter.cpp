@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <span>
 
 #include "shell/colours.h"
 #include "shell/fonts.h"
@@ -39,13 +40,27 @@ QColor ScenePainter::colour(scene::Colour c) const {
     return toQColor(c, system_);
 }
 
-void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty) {
+std::size_t ScenePainter::groundStart(const scene::Form& form) {
+    const auto controls = form.controls();
+    const auto disc = std::ranges::find_if(controls, [](const Control& c) {
+        return c.kind == Kind::Shape && c.shape == scene::ShapeKind::Circle;
+    });
+    return static_cast<std::size_t>(disc - controls.begin());
+}
+
+void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty, Part part) {
     const PainterState saved(p);
     p.setClipRegion(dirty);
-    const QColor back = colour(form.backColor);
-    for (const QRect& r : dirty) p.fillRect(r, back);
+    if (part != Part::AboveGround) {
+        const QColor back = colour(form.backColor);
+        for (const QRect& r : dirty) p.fillRect(r, back);
+    }
 
-    const auto controls = form.controls();
+    std::span<const Control> controls = form.controls();
+    if (part != Part::Whole) {
+        const std::size_t start = groundStart(form);
+        controls = part == Part::Ground ? controls.subspan(start) : controls.first(start);
+    }
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         const Control& c = *it;
         if (!c.visible || !dirty.intersects(drawnBounds(c)))

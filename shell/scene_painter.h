@@ -25,8 +25,20 @@ class ScenePainter {
     // `system` supplies the system colours (window text, button face, button text).
     explicit ScenePainter(QPalette system);
 
-    // Paints `dirty` completely and nothing outside it.
-    void paint(QPainter& painter, const scene::Form& form, const QRegion& dirty);
+    // The parts of the stack that a paint covers. The ground is the form's BackColor and the
+    // controls from the lowest up to the highest disc: an antialiased disc is rasterised whole
+    // however little of it is in the dirty area, so it is worth keeping drawn while what lies
+    // above it moves.
+    enum class Part { Whole, Ground, AboveGround };
+
+    // Paints `dirty` completely and nothing outside it; above the ground, only the controls
+    // there are drawn, over what `painter` already holds.
+    void paint(QPainter& painter, const scene::Form& form, const QRegion& dirty,
+               Part part = Part::Whole);
+
+    // Where the ground starts in the stored order: the ground is the controls from there to
+    // the last stored.
+    static std::size_t groundStart(const scene::Form& form);
 
   private:
     struct TextLineCache {

@@ -6,9 +6,9 @@
 
 namespace velquo::shell {
 
-SceneSnapshot::SceneSnapshot(const scene::Form& form) {
-    drawn_.reserve(form.controls().size());
-    for (const scene::Control& c : form.controls()) {
+SceneSnapshot::SceneSnapshot(std::span<const scene::Control> controls) {
+    drawn_.reserve(controls.size());
+    for (const scene::Control& c : controls) {
         if (!c.isDrawn())
             continue;
         drawn_.push_back({drawnBounds(c), c.visible, c.enabled, c.backColor, c.foreColor,

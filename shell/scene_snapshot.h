@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "scene/form.h"
@@ -14,7 +15,9 @@ namespace velquo::shell {
 class SceneSnapshot {
   public:
     SceneSnapshot() = default;
-    explicit SceneSnapshot(const scene::Form& form);
+    explicit SceneSnapshot(const scene::Form& form) : SceneSnapshot(form.controls()) {}
+    // Of some of the form's controls only, in stored order.
+    explicit SceneSnapshot(std::span<const scene::Control> controls);
 
     // The area whose picture differs between two snapshots of the same load: for every
     // control whose drawn properties differ, where it was drawn before and where it is drawn

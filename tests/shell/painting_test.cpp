@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <map>
 #include <optional>
 
 #include "scene/colour.h"
 #include "shell/pixels.h"
+#include "shell/scene_layer.h"
 #include "shell/scene_painter.h"
 #include "shell/scene_snapshot.h"
 #include "shell_play.h"
@@ -204,6 +206,40 @@ TEST(ScenePainter, PaintsCrispAtTwiceTheDensity) {
     // Hero's face is drawn from a picture scaled for this density, its ground transparent.
     EXPECT_EQ(image.pixel(589, 545) | 0xFF000000u, kOrange);
     EXPECT_NE(image.pixel(660, 620) | 0xFF000000u, kOrange);
+}
+
+// The window's frames come from its layer; at every density they are what a fresh paint of
+// the whole scene draws, also once controls above and in the ground have changed.
+TEST(SceneLayer, CopiesWhatAFreshPaintDrawsAtEveryDensity) {
+    for (const qreal dpr : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(dpr);
+        auto form = shell::windowForms()();
+        const QSize size(784, 568);
+        const QRect all(QPoint(0, 0), size);
+        const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(size * dpr, QImage::Format_RGB32);
+            image.setDevicePixelRatio(dpr);
+            QPainter p(&image);
+            draw(p);
+            return image;
+        };
+        shell::ScenePainter painter(QApplication::palette());
+        shell::SceneLayer layer;
+        const auto fromLayer = [&] {
+            return paint([&](QPainter& p) { layer.paint(p, painter, *form, all, size, dpr); });
+        };
+        const auto fresh = [&] {
+            return paint([&](QPainter& p) {
+                shell::ScenePainter(QApplication::palette()).paint(p, *form, all);
+            });
+        };
+        EXPECT_EQ(fromLayer(), fresh());
+
+        (*form)("Hero").left += 50;                         // above the ground: moves
+        (*form)("Erath").fillColor = scene::colours::Blue;  // the ground: the caught Earth
+        (*form)("Sp", 3).visible = false;                   // above: a meter segment goes out
+        EXPECT_EQ(fromLayer(), fresh());
+    }
 }
 
 TEST(ScenePainter, PaintsOnlyTheDirtyArea) {

@@ -1,0 +1,64 @@
+#include "shell/scene_layer.h"
+
+#include <QTransform>
+#include <cmath>
+
+#include "shell/painter_state.h"
+
+namespace velquo::shell {
+
+namespace {
+
+// Copies `area` (logical pixels) of `from` onto `p`, pixel for pixel: in device pixels, so
+// that the copy is a plain copy of rows at any density.
+void copyArea(QPainter& p, const QImage& from, const QRegion& area) {
+    const qreal dpr = from.devicePixelRatio();
+    const PainterState saved(p);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    for (const QRect& r : area) {
+        const QRect device =
+            QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect();
+        p.drawImage(device, from, device);
+    }
+}
+
+}  // namespace
+
+void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& form,
+                       const QRegion& dirty, QSize logicalSize, qreal dpr) {
+    const auto controls = form.controls();
+    const std::size_t start = ScenePainter::groundStart(form);
+    SceneSnapshot ground(controls.subspan(start));
+    SceneSnapshot above(controls.first(start));
+
+    QRegion groundStale, sceneStale;
+    const QSize device(static_cast<int>(std::ceil(logicalSize.width() * dpr)),
+                       static_cast<int>(std::ceil(logicalSize.height() * dpr)));
+    if (scene_.size() != device || scene_.devicePixelRatio() != dpr) {
+        // A new window, a resize or a move to a screen of another density: start afresh.
+        for (QImage* image : {&ground_, &scene_}) {
+            *image = QImage(device, QImage::Format_RGB32);
+            image->setDevicePixelRatio(dpr);
+        }
+        groundStale = sceneStale = QRect(QPoint(0, 0), logicalSize);
+    } else {
+        groundStale = SceneSnapshot::changedRegion(groundHeld_, ground);
+        sceneStale = groundStale + SceneSnapshot::changedRegion(aboveHeld_, above);
+    }
+    groundHeld_ = std::move(ground);
+    aboveHeld_ = std::move(above);
+
+    if (!groundStale.isEmpty()) {
+        QPainter g(&ground_);
+        painter.paint(g, form, groundStale, ScenePainter::Part::Ground);
+    }
+    if (!sceneStale.isEmpty()) {
+        QPainter s(&scene_);
+        copyArea(s, ground_, sceneStale);
+        painter.paint(s, form, sceneStale, ScenePainter::Part::AboveGround);
+    }
+    copyArea(p, scene_, dirty);
+}
+
+}  // namespace velquo::shell
