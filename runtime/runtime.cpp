@@ -47,7 +47,8 @@ void Runtime::unload() {
 }
 
 Runtime::Timer& Runtime::timerOf(const Control& timer) {
-    const auto it = std::ranges::find(timers_, &timer, &Timer::control);
+    const auto it = std::find_if(timers_.begin(), timers_.end(),
+                                 [&timer](const Timer& t) { return t.control == &timer; });
     if (it == timers_.end())
         scene::programmerError(timer.displayName() + " is not a timer of the loaded form");
     return *it;

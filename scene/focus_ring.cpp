@@ -10,7 +10,8 @@ FocusRing::FocusRing(Form& form) {
             order_.push_back(c);
     }
     for (const Control* c : order_) wasEnabled_.push_back(c->enabled);
-    const auto first = std::ranges::find_if(order_, [](const Control* c) { return canHold(*c); });
+    const auto first =
+        std::find_if(order_.begin(), order_.end(), [](const Control* c) { return canHold(*c); });
     holder_ = first == order_.end() ? nullptr : *first;
 }
 
@@ -18,7 +19,7 @@ void FocusRing::step(FocusStep direction) {
     const auto n = static_cast<std::ptrdiff_t>(order_.size());
     if (n == 0)
         return;
-    const auto at = std::ranges::find(order_, holder_);
+    const auto at = std::find(order_.begin(), order_.end(), holder_);
     // From nowhere, Tab starts at the first button and Shift+Tab at the last.
     std::ptrdiff_t i =
         at == order_.end() ? (direction == FocusStep::Next ? -1 : n) : at - order_.begin();
@@ -33,7 +34,7 @@ void FocusRing::step(FocusStep direction) {
 }
 
 void FocusRing::take(Control& button) {
-    if (canHold(button) && std::ranges::find(order_, &button) != order_.end())
+    if (canHold(button) && std::find(order_.begin(), order_.end(), &button) != order_.end())
         holder_ = &button;
 }
 

@@ -1,0 +1,324 @@
+"use strict";
+
+// The page's shell: draws the scene that the game's core (velquo.wasm) paints through it,
+// keeps the real HTML buttons in step with the scene's, and hands the core every press with
+// the moment of its input event. The core keeps the game's time line; this file only tells
+// it what time it is.
+(() => {
+  const sceneWidth = 784;
+  const sceneHeight = 568;
+  const stage = document.getElementById("stage");
+  const scene = document.getElementById("scene");
+  const canvas = document.getElementById("canvas");
+  const labelList = document.getElementById("labels");
+  const buttonLayer = document.getElementById("buttons");
+  const ctx = canvas.getContext("2d", { alpha: false });
+  const measuring = document.createElement("canvas").getContext("2d");
+
+  let core = null; // the WebAssembly module
+  let game = null;
+  let devicePixelRatio = 0;
+  let dirty = true;
+  let tickTimer = 0;
+  // The moment of the input event that is completing a press: a click fires after the key
+  // or button release that made it, and the press belongs at the release.
+  let pressMoment = null;
+  const buttons = new Map(); // stored index of the control -> <button>
+  const pictures = new Map(); // picture handle -> canvas holding its pixels
+
+  // System colours resolve to the browser's own, as the desktop takes them from its style.
+  const systemColours = new Map([
+    [7, "CanvasText"],
+    [8, "CanvasText"],
+    [15, "ButtonFace"],
+    [18, "ButtonText"],
+  ]);
+  const colourCache = new Map();
+  function cssColour(colour) {
+    let css = colourCache.get(colour);
+    if (css !== undefined) return css;
+    if (colour & 0x80000000) {
+      const probe = document.createElement("span");
+      probe.style.color = systemColours.get(colour & 0xff) || "CanvasText";
+      document.body.append(probe);
+      css = getComputedStyle(probe).color;
+      probe.remove();
+    } else {
+      css = `rgb(${colour & 0xff}, ${(colour >> 8) & 0xff}, ${(colour >> 16) & 0xff})`;
+    }
+    colourCache.set(colour, css);
+    return css;
+  }
+
+  function fontMetrics(font) {
+    measuring.font = font;
+    return measuring.measureText("");
+  }
+
+  // What the core calls, through its EM_JS functions.
+  const page = {
+    clear(colour) {
+      ctx.fillStyle = cssColour(colour);
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+    },
+    fillRect(x, y, w, h, colour) {
+      ctx.fillStyle = cssColour(colour);
+      ctx.fillRect(x, y, w, h);
+    },
+    fillDisc(cx, cy, r, colour) {
+      ctx.beginPath();
+      ctx.arc(cx, cy, r, 0, 2 * Math.PI);
+      ctx.fillStyle = cssColour(colour);
+      ctx.fill();
+    },
+    strokeCircle(cx, cy, r, lineWidth, colour) {
+      ctx.beginPath();
+      ctx.arc(cx, cy, r, 0, 2 * Math.PI);
+      ctx.lineWidth = lineWidth;
+      ctx.strokeStyle = cssColour(colour);
+      ctx.stroke();
+    },
+    clip(x, y, w, h) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x, y, w, h);
+      ctx.clip();
+    },
+    unclip() {
+      ctx.restore();
+    },
+    string(address, length) {
+      const start = address >> 2;
+      return String.fromCodePoint(...core.HEAPU32.subarray(start, start + length));
+    },
+    text(text, font, x, baseline, colour) {
+      ctx.font = font;
+      ctx.fillStyle = cssColour(colour);
+      ctx.fillText(text, x, baseline);
+    },
+    measure(text, font) {
+      measuring.font = font;
+      return measuring.measureText(text).width;
+    },
+    ascent(font) {
+      return fontMetrics(font).fontBoundingBoxAscent;
+    },
+    lineHeight(font) {
+      const m = fontMetrics(font);
+      return m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+    },
+    addPicture(handle, width, height, address) {
+      const argb = core.HEAPU32.subarray(address >> 2, (address >> 2) + width * height);
+      const image = new ImageData(width, height);
+      for (let i = 0; i < argb.length; ++i) {
+        const p = argb[i];
+        image.data[4 * i] = (p >>> 16) & 0xff;
+        image.data[4 * i + 1] = (p >>> 8) & 0xff;
+        image.data[4 * i + 2] = p & 0xff;
+        image.data[4 * i + 3] = p >>> 24;
+      }
+      const holder = document.createElement("canvas");
+      holder.width = width;
+      holder.height = height;
+      holder.getContext("2d").putImageData(image, 0, 0);
+      pictures.set(handle, holder);
+    },
+    forgetPictures() {
+      pictures.clear();
+    },
+    picture(handle, x, y, w, h) {
+      // Stretched to the box in each direction; the transparent pixels stay undrawn.
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = "high";
+      ctx.drawImage(pictures.get(handle), x, y, w, h);
+    },
+
+    openScene(caption) {
+      document.title = caption;
+      for (const b of buttons.values()) b.remove();
+      buttons.clear();
+      labelList.replaceChildren();
+      dirty = true;
+    },
+    // Called in TabIndex order, so the document order is the focus order.
+    addButton(index, name, caption, font, stacking) {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.id = name;
+      b.textContent = caption;
+      b.style.font = font;
+      b.style.zIndex = stacking;
+      b.hidden = true;
+      b.addEventListener("pointerdown", (e) => {
+        if (e.button === 0) game.take(index);
+      });
+      b.addEventListener("click", (e) => {
+        const at = pressMoment ?? e.timeStamp;
+        pressMoment = null;
+        game.press(index, at);
+        armTickTimer();
+      });
+      buttonLayer.append(b);
+      buttons.set(index, b);
+    },
+    syncButton(index, left, top, width, height, visible, enabled, face) {
+      const b = buttons.get(index);
+      const s = b.style;
+      const px = (n) => `${n}px`;
+      if (s.left !== px(left)) s.left = px(left);
+      if (s.top !== px(top)) s.top = px(top);
+      if (s.width !== px(width)) s.width = px(width);
+      if (s.height !== px(height)) s.height = px(height);
+      const faceCss = cssColour(face);
+      if (b.dataset.face !== faceCss) {
+        b.dataset.face = faceCss;
+        s.backgroundColor = faceCss;
+        s.borderColor = faceCss;
+      }
+      // The core's booleans arrive as 0 and 1.
+      if (b.hidden !== !visible) b.hidden = !visible;
+      if (b.disabled !== !enabled) b.disabled = !enabled;
+    },
+    focus(index) {
+      const b = buttons.get(index);
+      if (b) {
+        if (document.activeElement !== b) b.focus({ preventScroll: true });
+      } else if (buttonLayer.contains(document.activeElement)) {
+        document.activeElement.blur();
+      }
+    },
+    // The captions of the visible labels, one a line, for assistive technology.
+    labels(captions) {
+      const lines = captions === "" ? [] : captions.split("\n");
+      labelList.replaceChildren(
+        ...lines.map((text) => {
+          const p = document.createElement("p");
+          p.textContent = text;
+          return p;
+        }),
+      );
+    },
+    invalidate() {
+      dirty = true;
+    },
+    // The last form is gone: the page shows that the game has ended, and how to play again.
+    ended() {
+      clearTimeout(tickTimer);
+      game = null;
+      scene.remove();
+      document.title = "Velquo";
+      const line = document.createElement("p");
+      line.id = "ended";
+      line.className = "notice";
+      line.append("The game has ended. ");
+      const again = document.createElement("a");
+      again.href = location.pathname;
+      again.textContent = "Play again";
+      line.append(again);
+      stage.append(line);
+    },
+  };
+
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    if (ratio === devicePixelRatio) return;
+    devicePixelRatio = ratio;
+    canvas.width = Math.round(sceneWidth * ratio);
+    canvas.height = Math.round(sceneHeight * ratio);
+    dirty = true;
+  }
+
+  // Ticks are delivered on a timer as well as at every animation frame, so a tab in the
+  // background, which gets no frames and slow timers, still keeps the game's time line; the
+  // core catches up every late tick at its own due time.
+  function armTickTimer() {
+    clearTimeout(tickTimer);
+    if (!game) return;
+    const due = game.nextDueMs();
+    if (due < 0) return;
+    tickTimer = setTimeout(() => {
+      if (!game) return;
+      game.advance();
+      armTickTimer();
+    }, Math.max(0, due - performance.now()));
+  }
+
+  function frame() {
+    if (!game) return;
+    game.advance();
+    if (!game) return;
+    fitCanvas();
+    if (dirty) {
+      dirty = false;
+      game.paint(devicePixelRatio);
+    }
+    armTickTimer();
+    requestAnimationFrame(frame);
+  }
+
+  // A press completes at the release of the key or mouse button that made it.
+  for (const type of ["pointerup", "keyup", "keydown"]) {
+    document.addEventListener(type, (e) => {
+      pressMoment = e.timeStamp;
+    }, { capture: true });
+  }
+  document.addEventListener("keydown", (e) => {
+    if (!game) return;
+    // A held key repeats; one press of the player's is one click, never more.
+    if (e.repeat && (e.key === " " || e.key === "Enter")) {
+      e.preventDefault();
+      return;
+    }
+    if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      e.preventDefault();
+      game.step(!e.shiftKey);
+    }
+  });
+  // A press on the scene's background, a label or a picture does nothing, and leaves the
+  // focus where it is.
+  canvas.addEventListener("pointerdown", (e) => e.preventDefault());
+  scene.addEventListener("mousedown", (e) => {
+    if (!(e.target instanceof HTMLButtonElement)) e.preventDefault();
+  });
+  window.addEventListener("pagehide", () => {
+    if (game) game.close();
+  });
+
+  // The browser decodes each built-in picture from the bytes the core carries: its first
+  // frame, with the transparent colour left out.
+  async function decodeArt() {
+    for (let art = 0; art < core.artCount(); ++art) {
+      const bytes = core.artBytes(art).slice();
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/gif" }), {
+        premultiplyAlpha: "none",
+        colorSpaceConversion: "none",
+      });
+      const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const c = surface.getContext("2d");
+      c.drawImage(bitmap, 0, 0);
+      const rgba = c.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const argb = core.artPixels(art, bitmap.width, bitmap.height);
+      for (let i = 0; i < argb.length; ++i) {
+        argb[i] =
+          ((rgba[4 * i + 3] << 24) | (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) |
+            rgba[4 * i + 2]) >>> 0;
+      }
+    }
+  }
+
+  async function start() {
+    const faces = ['bold 16px "ＭＳ Ｐゴシック"', '21px "HG創英角ﾎﾟｯﾌﾟ体"'];
+    const [module] = await Promise.all([
+      createVelquo({ page }),
+      ...faces.map((face) => document.fonts.load(face, "地球あア")),
+    ]);
+    core = module;
+    await decodeArt();
+    fitCanvas();
+    game = new core.PageGame();
+    game.start();
+    requestAnimationFrame(frame);
+  }
+
+  start();
+})();

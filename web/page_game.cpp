@@ -1,0 +1,214 @@
+#include "web/page_game.h"
+
+#include <emscripten.h>
+#include <emscripten/bind.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/layout.h"
+#include "scene/units.h"
+#include "web/browser_art.h"
+#include "web/utf8.h"
+
+namespace velquo::web {
+
+using scene::Control;
+using scene::Kind;
+
+namespace {
+
+EM_JS(void, pageOpenScene, (const char* caption),
+      { Module.page.openScene(UTF8ToString(caption)); });
+EM_JS(void, pageAddButton,
+      (int index, const char* name, const char* caption, const char* font, int stacking), {
+          Module.page.addButton(index, UTF8ToString(name), UTF8ToString(caption),
+                                UTF8ToString(font), stacking);
+      });
+EM_JS(void, pageSyncButton,
+      (int index, int left, int top, int width, int height, bool visible, bool enabled,
+       std::uint32_t face),
+      { Module.page.syncButton(index, left, top, width, height, visible, enabled, face); });
+EM_JS(void, pageFocus, (int index), { Module.page.focus(index); });
+EM_JS(void, pageLabels, (const char* captions), { Module.page.labels(UTF8ToString(captions)); });
+EM_JS(void, pageInvalidate, (), { Module.page.invalidate(); });
+EM_JS(void, pageEnded, (), { Module.page.ended(); });
+// AutoSize labels fit their caption as the page's fonts set it, in whole pixels.
+scene::TextMeasure pageMeasure() {
+    return [](const std::string& text, const scene::Font& font) {
+        const std::string css = cssFont(font, emPixels(font));
+        const double width = std::ceil(textWidth(fromUtf8(text), css));
+        const double height = std::ceil(lineHeight(css));
+        return std::pair{static_cast<float>(width * scene::kTwipsPerPixel),
+                         static_cast<float>(height * scene::kTwipsPerPixel)};
+    };
+}
+
+std::int64_t toUs(double ms) {
+    return std::llround(ms * 1000.0);
+}
+
+}  // namespace
+
+PageGame::PageGame()
+    : runtime_(clock_, [] { return scene::buildForm(pageMeasure()); }),
+      desktop_(runtime_),
+      game_(runtime_, desktop_) {
+    runtime_.bind(game_.bindings());
+}
+
+void PageGame::start() {
+    runtime_.show();
+    afterEvent();
+}
+
+int PageGame::advance() {
+    const int delivered = runtime_.catchUp();
+    if (delivered > 0)
+        afterEvent();
+    return delivered;
+}
+
+void PageGame::press(int index, double atMs) {
+    if (!runtime_.loaded())
+        return;
+    runtime_.click(runtime_.form().controls()[static_cast<std::size_t>(index)], toUs(atMs));
+    afterEvent();
+}
+
+void PageGame::step(bool forward) {
+    if (!focus_)
+        return;
+    focus_->step(forward ? scene::FocusStep::Next : scene::FocusStep::Previous);
+    applyFocus();
+}
+
+void PageGame::take(int index) {
+    if (!focus_ || !runtime_.loaded())
+        return;
+    focus_->take(runtime_.form().controls()[static_cast<std::size_t>(index)]);
+    applyFocus();
+}
+
+void PageGame::close() {
+    runtime_.requestClose();
+    afterEvent();
+}
+
+double PageGame::nextDueMs() const {
+    const auto due = runtime_.nextDueUs();
+    return due ? static_cast<double>(*due) / 1000.0 : -1.0;
+}
+
+void PageGame::paint(double devicePixelRatio) {
+    if (runtime_.loaded())
+        painter_.paint(runtime_.form(), devicePixelRatio);
+}
+
+void PageGame::afterEvent() {
+    if (runtime_.finished()) {
+        focus_.reset();
+        pageEnded();
+        return;
+    }
+    if (runtime_.loadCount() != shownLoad_)
+        openScene();
+    syncButtons();
+    syncLabels();
+    focus_->settle();
+    applyFocus();
+    pageInvalidate();
+}
+
+void PageGame::openScene() {
+    shownLoad_ = runtime_.loadCount();
+    shownLabels_.clear();
+    scene::Form& form = runtime_.form();
+    painter_.forgetPictures();
+    pageOpenScene(form.caption.c_str());
+    const auto controls = form.controls();
+    for (const Control* c : form.tabOrder()) {
+        if (c->kind != Kind::CommandButton)
+            continue;
+        const auto index = static_cast<int>(c - controls.data());
+        // The first button stored lies on top.
+        const int stacking = static_cast<int>(controls.size()) - index;
+        pageAddButton(index, c->name.c_str(), c->caption.c_str(),
+                      cssFont(c->font, emPixels(c->font)).c_str(), stacking);
+    }
+    focus_.emplace(form);
+}
+
+void PageGame::syncButtons() {
+    const auto controls = runtime_.form().controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Control& c = controls[i];
+        if (c.kind != Kind::CommandButton)
+            continue;
+        const PixelBox box = pixelBox(c);
+        // A graphical button shows its BackColor on the face; a standard one keeps the
+        // standard face whatever it stores.
+        const scene::Colour face = c.style == 1 ? c.backColor : scene::sys::ButtonFace;
+        pageSyncButton(static_cast<int>(i), box.left, box.top, box.width(), box.height(), c.visible,
+                       c.enabled, face);
+    }
+}
+
+void PageGame::syncLabels() {
+    std::string captions;
+    for (const Control& c : runtime_.form().controls()) {
+        if (c.kind != Kind::Label || !c.visible || c.caption.empty())
+            continue;
+        if (!captions.empty())
+            captions += '\n';
+        captions += c.caption;
+    }
+    if (captions == shownLabels_)
+        return;
+    shownLabels_ = std::move(captions);
+    pageLabels(shownLabels_.c_str());
+}
+
+void PageGame::applyFocus() {
+    const Control* holder = focus_ ? focus_->holder() : nullptr;
+    const auto controls = runtime_.form().controls();
+    pageFocus(holder ? static_cast<int>(holder - controls.data()) : -1);
+}
+
+namespace {
+
+// The page decodes the built-in pictures itself before the first load.
+int artCount() {
+    return static_cast<int>(std::size(assets::kAllArt));
+}
+
+emscripten::val artBytes(int art) {
+    const auto bytes = assets::gif(assets::kAllArt[art]);
+    return emscripten::val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+emscripten::val artPixels(int art, int width, int height) {
+    const auto pixels = browserDecodedArt(assets::kAllArt[art], width, height);
+    return emscripten::val(emscripten::typed_memory_view(pixels.size(), pixels.data()));
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(velquo_page) {
+    emscripten::function("artCount", &artCount);
+    emscripten::function("artBytes", &artBytes);
+    emscripten::function("artPixels", &artPixels);
+    emscripten::class_<PageGame>("PageGame")
+        .constructor<>()
+        .function("start", &PageGame::start)
+        .function("advance", &PageGame::advance)
+        .function("press", &PageGame::press)
+        .function("step", &PageGame::step)
+        .function("take", &PageGame::take)
+        .function("close", &PageGame::close)
+        .function("nextDueMs", &PageGame::nextDueMs)
+        .function("finished", &PageGame::finished)
+        .function("paint", &PageGame::paint);
+}
+
+}  // namespace velquo::web

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/game.h"
+#include "runtime/runtime.h"
+#include "scene/focus_ring.h"
+#include "web/canvas_painter.h"
+#include "web/page_clock.h"
+#include "web/page_desktop.h"
+
+namespace velquo::web {
+
+// Runs the game on the page, as the event pump and the window do on the desktop. The page
+// calls in with the moments of its input events and animation frames; after every delivered
+// event the buttons are synced from the scene, the focus settles, and the scene is marked for
+// drawing at the next animation frame. Every load gives the page a new set of buttons.
+class PageGame {
+  public:
+    PageGame();
+
+    // Loads the form and shows it.
+    void start();
+    // Delivers every tick due by now, one at a time in due order; returns how many.
+    int advance();
+    // A completed press on the button stored at `index`, at `atMs` on the page's clock.
+    void press(int index, double atMs);
+    // Tab (forward) or Shift+Tab.
+    void step(bool forward);
+    // The pointer went down on the button stored at `index`: it takes the focus it can take.
+    void take(int index);
+    // The page is going away.
+    void close();
+
+    // When the next tick is due on the page's clock, or a negative number when none is.
+    double nextDueMs() const;
+    bool finished() const { return runtime_.finished(); }
+    // Paints the whole scene at the device-pixel ratio of the canvas.
+    void paint(double devicePixelRatio);
+
+  private:
+    void afterEvent();
+    void openScene();
+    void syncButtons();
+    // The captions of the visible labels, for assistive technology, when they change.
+    void syncLabels();
+    void applyFocus();
+
+    PageClock clock_;
+    runtime::Runtime runtime_;
+    PageDesktop desktop_;
+    game::Game game_;
+    CanvasPainter painter_;
+    std::uint64_t shownLoad_ = 0;
+    std::string shownLabels_;
+    std::optional<scene::FocusRing> focus_;
+};
+
+}  // namespace velquo::web
