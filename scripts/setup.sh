@@ -3,6 +3,7 @@
 # Uses sudo when not run as root.
 #
 #   scripts/setup.sh play     building and running the game
+#   scripts/setup.sh web      building the web page and serving it
 #   scripts/setup.sh package  the same, and packing it as a .deb
 #   scripts/setup.sh test     all of that, and the test suite and benchmarks
 #   scripts/setup.sh fuzz     building the game, and the decoders' fuzzers
@@ -18,6 +19,9 @@ play=(
     fonts-ipafont-gothic fonts-mplus # the Japanese faces the window is drawn in
     xdg-utils # "HP" asks the desktop's browser through xdg-open
 )
+web=(
+    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page, its faces and its server
+)
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping
 )
@@ -27,6 +31,7 @@ test=(
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
+    chromium nodejs # the page's tests: headless chromium driven by playwright-core
 )
 fuzz=(
     clang libclang-rt-14-dev # libFuzzer
@@ -34,14 +39,19 @@ fuzz=(
 
 case ${1:-} in
     play) packages=("${play[@]}") ;;
+    web) packages=("${web[@]}") ;;
     package) packages=("${play[@]}" "${package[@]}") ;;
-    test) packages=("${play[@]}" "${package[@]}" "${test[@]}") ;;
+    test) packages=("${play[@]}" "${package[@]}" "${web[@]}" "${test[@]}") ;;
     fuzz) packages=("${play[@]}" "${fuzz[@]}") ;;
     *)
-        echo "usage: scripts/setup.sh play|package|test|fuzz" >&2
+        echo "usage: scripts/setup.sh play|web|package|test|fuzz" >&2
         exit 2
         ;;
 esac
+# Some builds of nodejs carry their own npm; Debian's is wanted only where none is on PATH.
+if [[ $1 == test ]] && ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

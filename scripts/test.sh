@@ -2,7 +2,8 @@
 # Set up and test: installs what is missing, checks the layout of the C++ files and the shell
 # scripts, builds with warnings as errors, and runs the whole suite through ctest (the core
 # with its randomised play, drawing, input, the end-to-end tests under Xvfb and the .deb),
-# then the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# web page in headless chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -20,3 +21,8 @@ ctest --preset ci --parallel "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan --parallel "$jobs"
 ctest --preset asan --parallel "$jobs"
+
+# The web page, built once with emscripten and played in Debian's headless chromium. It is
+# not run again under the sanitizers, which do not reach the browser build.
+site=$(scripts/build_web.sh)
+(cd tests/web && npm ci --no-audit --no-fund --silent && VELQUO_SITE="$PWD/../../$site" npm test --silent)

@@ -138,9 +138,9 @@ void CanvasPainter::fillBorder(const PixelBox& box, int width, scene::Colour col
 void CanvasPainter::paintShape(const Control& c) const {
     const PixelBox box = pixelBox(c);
     if (c.shape == scene::ShapeKind::Rectangle) {
-        if (c.backStyle == 1)
+        if (c.backStyle == scene::BackStyle::Opaque)
             fillRect(box.left, box.top, box.right, box.bottom, c.backColor);
-        if (c.fillStyle == 0)
+        if (c.fillStyle == scene::FillStyle::Solid)
             fillRect(box.left, box.top, box.right, box.bottom, c.fillColor);
         if (c.borderWidth > 0)
             fillBorder(box, c.borderWidth, c.borderColor);
@@ -152,9 +152,9 @@ void CanvasPainter::paintShape(const Control& c) const {
     const double cx = (box.left + box.width() / 2.0) * dpr_;
     const double cy = (box.top + box.height() / 2.0) * dpr_;
     const double r = d / 2.0 * dpr_;
-    if (c.backStyle == 1)
+    if (c.backStyle == scene::BackStyle::Opaque)
         canvasFillDisc(cx, cy, r, c.backColor);
-    if (c.fillStyle == 0)
+    if (c.fillStyle == scene::FillStyle::Solid)
         canvasFillDisc(cx, cy, r, c.fillColor);
     if (c.borderWidth > 0) {
         // The line is centred on the circle's edge, (width - 1) / 2 pixels of it outside.
@@ -166,10 +166,10 @@ void CanvasPainter::paintShape(const Control& c) const {
 
 void CanvasPainter::paintLabel(const Control& c) {
     const PixelBox box = pixelBox(c);
-    if (c.backStyle == 1)
+    if (c.backStyle == scene::BackStyle::Opaque)
         fillRect(box.left, box.top, box.right, box.bottom, c.backColor);
     PixelBox area = box;
-    if (c.borderStyle == 1) {
+    if (c.borderStyle == scene::BorderStyle::FixedSingle) {
         fillBorder(box, 1, scene::sys::WindowText);
         area = {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
     }
@@ -185,9 +185,9 @@ void CanvasPainter::paintLabel(const Control& c) {
         if (top >= area.bottom)
             break;
         double x = area.left;
-        if (c.alignment == 2)
+        if (c.alignment == scene::Alignment::Centre)
             x += std::round((area.width() - line.width) / 2);
-        if (c.alignment == 1)
+        if (c.alignment == scene::Alignment::Right)
             x += std::round(area.width() - line.width);
         canvasText(line.text.data(), line.text.size(), deviceFont.c_str(), x * dpr_,
                    (top + block.ascent) * dpr_, c.foreColor);

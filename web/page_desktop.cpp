@@ -5,7 +5,7 @@
 namespace velquo::web {
 namespace {
 
-EM_JS(void, openInNewTab, (const char* address),
+EM_JS(void, pageOpenTab, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener"); });
 
 }  // namespace
@@ -14,9 +14,8 @@ float PageDesktop::scaleHeight() const {
     return runtime_.loaded() ? runtime_.form().clientHeight : 0.0f;
 }
 
-void PageDesktop::openAddress(std::intptr_t, const char*, const char* address, const char*,
-                              const char*, int) {
-    openInNewTab(address);
+void openInNewTab(const game::BrowserRequest& request) {
+    pageOpenTab(request.address);
 }
 
 }  // namespace velquo::web

@@ -6,7 +6,7 @@
 namespace velquo::web {
 
 // The game's view of the page. The scene's client area never changes size on the page, so
-// ScaleHeight is the design height; the browser request opens a new tab.
+// ScaleHeight is the design height while the form is loaded.
 class PageDesktop final : public game::Desktop {
   public:
     explicit PageDesktop(const runtime::Runtime& runtime) : runtime_(runtime) {}
@@ -14,12 +14,13 @@ class PageDesktop final : public game::Desktop {
     float scaleHeight() const override;
     // The page has no window handle to give.
     std::intptr_t windowHandle() const override { return 0; }
-    // A new tab with no way back to this page (noopener); the game goes on in this one.
-    void openAddress(std::intptr_t owner, const char* verb, const char* address,
-                     const char* parameters, const char* directory, int showCommand) override;
 
   private:
     const runtime::Runtime& runtime_;
 };
+
+// The browser request on the page: a new tab with no way back to this page (noopener); the
+// game goes on in this one.
+void openInNewTab(const game::BrowserRequest& request);
 
 }  // namespace velquo::web

@@ -53,7 +53,7 @@ std::int64_t toUs(double ms) {
 PageGame::PageGame()
     : runtime_(clock_, [] { return scene::buildForm(pageMeasure()); }),
       desktop_(runtime_),
-      game_(runtime_, desktop_) {
+      game_(runtime_, desktop_, openInNewTab) {
     runtime_.bind(game_.bindings());
 }
 
@@ -148,7 +148,8 @@ void PageGame::syncButtons() {
         const PixelBox box = pixelBox(c);
         // A graphical button shows its BackColor on the face; a standard one keeps the
         // standard face whatever it stores.
-        const scene::Colour face = c.style == 1 ? c.backColor : scene::sys::ButtonFace;
+        const scene::Colour face =
+            c.style == scene::ButtonStyle::Graphical ? c.backColor : scene::sys::ButtonFace;
         pageSyncButton(static_cast<int>(i), box.left, box.top, box.width(), box.height(), c.visible,
                        c.enabled, face);
     }

@@ -1,0 +1,218 @@
+// The page in Debian's headless chromium: the same scenarios as the window's end-to-end
+// tests, played with real input events on the real page.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { setTimeout as sleep } from "node:timers/promises";
+import {
+  serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt,
+} from "./support.mjs";
+
+const background = [255, 255, 192];
+const orange = [255, 128, 0];
+const yellow = [255, 255, 0];
+const blue = [0, 0, 255];
+const cyan = [0, 255, 255];
+const lightCyan = [192, 255, 255];
+const black = [0, 0, 0];
+const red = [255, 0, 0];
+
+// The window's probes, in the same CSS pixels of the scene.
+const atLoad = [
+  { what: "background beside the meter", area: [5, 560, 1, 1], expect: "colour", rgb: background },
+  { what: "the disc of Erath", area: [480, 250, 1, 1], expect: "colour", rgb: orange },
+  { what: "Erath's box outside the disc", area: [681, 526, 2, 4], expect: "colour", rgb: background },
+  { what: "Erath's lower left corner", area: [163, 527, 3, 3], expect: "colour", rgb: background },
+  { what: "Waku(24) beside Waku(23)'s frame", area: [378, 395, 1, 1], expect: "colour", rgb: orange },
+  { what: "Waku(23)'s frame, 1 px outside", area: [379, 395, 3, 1], expect: "colour", rgb: yellow },
+  { what: "Waku(23)'s frame, bottom", area: [390, 407, 1, 3], expect: "colour", rgb: yellow },
+  { what: "Waku(23) inside its frame", area: [382, 395, 1, 1], expect: "colour", rgb: orange },
+  { what: "CO21 hides Waku(39)'s border", area: [400, 62, 50, 1], expect: "colour", rgb: orange },
+  { what: "Hero's transparent ground", area: [294, 272, 3, 3], expect: "colour", rgb: orange },
+  { what: "Hero's face", area: [320, 300, 20, 20], expect: "lacks", rgb: orange },
+  { what: "Stop's face shows its blinking BackColor", area: [44, 410, 1, 1], expect: "oneOf",
+    rgb: [cyan, lightCyan] },
+  { what: "Soku(2) line 1 is blank", area: [33, 111, 43, 16], expect: "lacks", rgb: black },
+  { what: "Soku(2) 低速 on line 2", area: [65, 127, 11, 16], expect: "contains", rgb: black },
+  { what: "Soku(1) lines 1-3 are blank", area: [33, 151, 43, 48], expect: "lacks", rgb: black },
+  { what: "Soku(1) 中速 on line 4", area: [33, 199, 32, 16], expect: "contains", rgb: black },
+  { what: "Soku(0) lines 1-6 are blank", area: [33, 231, 43, 96], expect: "lacks", rgb: black },
+  { what: "Soku(0) 高速 on line 7", area: [33, 327, 32, 16], expect: "contains", rgb: black },
+];
+const inTheLap = [
+  { what: "Waku(39)'s border in the lap", area: [400, 62, 50, 1], expect: "colour", rgb: black },
+];
+const afterACatch = [
+  { what: "the blue Earth", area: [480, 250, 1, 1], expect: "colour", rgb: blue },
+  { what: "a blue track segment", area: [230, 300, 1, 1], expect: "colour", rgb: blue },
+  { what: "Erath's box outside the blue disc", area: [681, 526, 2, 4], expect: "colour", rgb: background },
+  { what: "Waku(23)'s frame stays yellow", area: [379, 395, 3, 1], expect: "colour", rgb: yellow },
+];
+const theMissComment = [
+  { what: "ざんねん", area: [436, 324, 84, 32], expect: "contains", rgb: red },
+];
+
+// When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
+// segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
+const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
+const lapStartAfterStop = 2300;
+
+let server;
+let browser;
+// Every test fails by its own name within a minute, rather than hanging the suite.
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function focused(page) {
+  return page.evaluate(() => document.activeElement?.id || null);
+}
+
+async function visible(page, id) {
+  return page.evaluate((id) => !document.getElementById(id)?.hidden, id);
+}
+
+test("the load: the scene centred at its design size, its title, icon, faces and probes", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url);
+  assert.equal(await page.title(), "Velquo");
+  const box = await page.locator("#scene").boundingBox();
+  assert.deepEqual(box, { x: (900 - 784) / 2, y: (650 - 568) / 2, width: 784, height: 568 });
+  const icon = await page.evaluate(async () => {
+    const r = await fetch(document.querySelector("link[rel=icon]").href);
+    return { ok: r.ok, size: (await r.arrayBuffer()).byteLength };
+  });
+  assert.deepEqual(icon, { ok: true, size: 766 }, "the favicon is the window's icon");
+  const faces = await page.evaluate(() =>
+    [...document.fonts].map((f) => `${f.family} ${f.status}`).sort());
+  assert.deepEqual(faces, ["HG創英角ﾎﾟｯﾌﾟ体 loaded", "ＭＳ Ｐゴシック loaded"]);
+  assert.deepEqual(await probe(page, atLoad), []);
+  assert.equal(await focused(page), "Stopu");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a device-pixel ratio of 2 draws every edge on whole device pixels", { timeout: 60000 }, async () => {
+  const { context, page } = await openGame(browser, server.url, { deviceScaleFactor: 2 });
+  assert.equal(await page.evaluate(() => document.getElementById("canvas").width), 1568);
+  assert.deepEqual(await probe(page, atLoad), []);
+  await context.close();
+});
+
+test("the browser's accessibility tree: the buttons by name and role, the label texts", { timeout: 60000 }, async () => {
+  const { context, page } = await openGame(browser, server.url);
+  const cdp = await context.newCDPSession(page);
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  const named = (role) => nodes.filter((n) => !n.ignored && n.role?.value === role)
+    .map((n) => n.name?.value);
+  assert.deepEqual(named("button"), ["Stop", "Go", "HP"], "St and En are hidden until the end");
+  const go = nodes.find((n) => n.role?.value === "button" && n.name?.value === "Go");
+  assert.ok(go.properties.some((p) => p.name === "disabled" && p.value.value), "Go is disabled");
+  const texts = named("StaticText");
+  for (const label of ["地球の余分なＣＯ２を落とせ", "ＣＯ２"]) {
+    assert.ok(texts.some((t) => t.includes(label)), `the label text ${label} in ${texts}`);
+  }
+  assert.ok(texts.some((t) => t.includes("高速")), "the speed words");
+  await context.close();
+});
+
+test("a game from the keyboard alone: Space stops, a late Go misses, もう一回 loads afresh", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url);
+  await page.keyboard.press("Space");
+  const stopped = await litSegment(page);
+  assert.ok(stopped >= 0);
+  await sleep(200);
+  assert.equal(await litSegment(page), stopped, "Space stopped the meter");
+  assert.equal(await focused(page), null, "Stop disabled itself and left no focus");
+
+  await waitFor(page, "the lap", () => lapRunning(page));
+  assert.deepEqual(await probe(page, inTheLap), []);
+  assert.equal(await focused(page), "Go", "Go takes the focus when it is enabled");
+  await waitFor(page, "the lap to end", async () => !(await lapRunning(page)));
+  await page.keyboard.press("Space");
+  await waitFor(page, "ざんねん", async () => (await probe(page, theMissComment)).length === 0);
+  assert.ok(await visible(page, "St") && await visible(page, "En"));
+
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(page), "St");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(page), "Go");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Space");
+  await waitFor(page, "a fresh load", async () => !(await visible(page, "St")));
+  assert.equal(await focused(page), "Stopu", "the focus starts on Stop again");
+  await waitFor(page, "the meter to climb again", async () => (await litSegment(page)) >= 0);
+  assert.deepEqual(await probe(page, atLoad), []);
+  // Enter presses the focused button as Space does.
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => document.getElementById("Stopu").disabled), true);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("HP opens the home page in a new tab without an opener, once, and the game goes on", { timeout: 60000 }, async () => {
+  const { context, page } = await openGame(browser, server.url);
+  const asked = [];
+  await context.route((url) => !url.href.startsWith(server.url), (route) => {
+    asked.push(route.request().url());
+    return route.fulfill({ contentType: "text/html", body: "<title>home</title>" });
+  });
+  const tabs = [];
+  context.on("page", (p) => tabs.push(p));
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(page), "Command1");
+  // A held Enter repeats; it is still one press.
+  const cdp = await context.newCDPSession(page);
+  const enter = { key: "Enter", code: "Enter", windowsVirtualKeyCode: 13, text: "\r" };
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", ...enter });
+  for (let i = 0; i < 3; ++i) {
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", autoRepeat: true, ...enter });
+  }
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...enter });
+  await waitFor(page, "the home page's tab", async () => tabs.length > 0);
+  await sleep(300);
+  assert.equal(tabs.length, 1);
+  await tabs[0].waitForLoadState();
+  assert.equal(tabs[0].url(), "https://velquo.example/");
+  assert.equal(await tabs[0].evaluate(() => window.opener), null, "noopener");
+  assert.deepEqual(asked, ["https://velquo.example/"]);
+  const before = await litSegment(page);
+  await waitFor(page, "the meter to go on", async () => (await litSegment(page)) !== before);
+  assert.equal(await focused(page), "Command1", "HP keeps the focus");
+  await context.close();
+});
+
+test("a catch played with the mouse at the right moment; おわり ends the page", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url);
+  const cdp = await context.newCDPSession(page);
+  const stopAt = (await pageClock(page)).page + 40;
+  await spaceAt(page, cdp, stopAt);
+  await sleep(100);
+  const segment = await litSegment(page);
+  assert.ok(segment >= 0, "the meter stopped on one segment");
+  await waitFor(page, "the lap", () => lapRunning(page));
+
+  const go = await page.locator("#Go").boundingBox();
+  const at = stopAt + lapStartAfterStop + catchAfterLapStart[segment];
+  const { page: now, test: then } = await pageClock(page);
+  await sleep(Math.max(0, at - now - (performance.now() - then)));
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  const mouse = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
+    timestamp: (origin + at) / 1000 };
+  await cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...mouse });
+  await cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...mouse });
+  await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+  await waitFor(page, "the ending's buttons", () => visible(page, "En"), 15000);
+
+  await page.click("#En");
+  await page.waitForSelector("#ended");
+  assert.equal(await page.locator("#scene").count(), 0, "the scene is removed");
+  assert.match(await page.locator("#ended").innerText(), /The game has ended/);
+  await page.click("#ended a");
+  await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -1,0 +1,152 @@
+// What the page's tests share: the built page served on 127.0.0.1 by Python's http.server,
+// Debian's chromium driven over the DevTools protocol, and pixel probes of the scene.
+import { spawn, execFileSync } from "node:child_process";
+import { once } from "node:events";
+import { setTimeout as sleep } from "node:timers/promises";
+import { chromium } from "playwright-core";
+
+export const site = process.env.VELQUO_SITE;
+if (!site) throw new Error("VELQUO_SITE names no folder holding the built page");
+
+// The chromium found on PATH, unless VELQUO_CHROMIUM names another.
+export function chromiumPath() {
+  if (process.env.VELQUO_CHROMIUM) return process.env.VELQUO_CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+}
+
+// Serves the page on a port of the system's choosing; resolves once it listens.
+export async function serve() {
+  const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+    "--directory", site], { stdio: ["ignore", "pipe", "pipe"] });
+  let said = "";
+  const port = await new Promise((resolve, reject) => {
+    const listen = (chunk) => {
+      said += chunk;
+      const m = /port (\d+)/.exec(said);
+      if (m) resolve(Number(m[1]));
+    };
+    server.stdout.on("data", listen);
+    server.stderr.on("data", (chunk) => (said += chunk));
+    server.on("exit", (code) => reject(new Error(`http.server ended (${code}): ${said}`)));
+  });
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    async close() {
+      server.kill();
+      await once(server, "exit");
+    },
+  };
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    // This machine's network is closed; a browser that tries it only waits and complains.
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}
+
+// A page with the game loaded and its first frame drawn.
+export async function openGame(browser, url, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 900, height: 650 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+  await page.goto(url);
+  await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
+  await waitFor(page, "the meter to climb", async () => (await litSegment(page)) >= 0);
+  return { context, page, errors };
+}
+
+// Polls `done` every 5 ms until it holds, or fails saying what was awaited.
+export async function waitFor(page, what, done, ms = 10000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await done()) return;
+    await sleep(5);
+  }
+  throw new Error(`waited ${ms} ms for ${what}`);
+}
+
+// The scene as the screen shows it, buttons included, probed in the page itself: each probe
+// names an area in CSS pixels of the scene and what its device pixels must show.
+//   colour:   every pixel is exactly [r, g, b]
+//   oneOf:    every pixel is exactly one of [[r, g, b], ...] (a blinking face)
+//   contains: some pixel is near [r, g, b] (text is antialiased)
+//   lacks:    no pixel is near [r, g, b]
+export async function probe(page, probes) {
+  const shot = (await page.locator("#scene").screenshot()).toString("base64");
+  return page.evaluate(async ({ shot, probes }) => {
+    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${shot}`)).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    c.drawImage(bitmap, 0, 0);
+    const ratio = bitmap.width / 784;
+    const near = (p, q) => p.every((v, i) => Math.abs(v - q[i]) < 64);
+    return probes.flatMap(({ what, area: [x, y, w, h], expect, rgb }) => {
+      const d = c.getImageData(Math.round(x * ratio), Math.round(y * ratio),
+        Math.round(w * ratio), Math.round(h * ratio)).data;
+      const pixels = [];
+      for (let i = 0; i < d.length; i += 4) pixels.push([d[i], d[i + 1], d[i + 2]]);
+      const same = (p, q) => p.every((v, i) => v === q[i]);
+      const ok = expect === "colour" ? pixels.every((p) => same(p, rgb))
+        : expect === "oneOf" ? pixels.every((p) => rgb.some((q) => same(p, q)))
+        : expect === "contains" ? pixels.some((p) => near(p, rgb))
+          : !pixels.some((p) => near(p, rgb));
+      return ok ? [] : [`${what}: expected ${expect} rgb(${rgb}), saw rgb(${pixels[0]}) and more`];
+    });
+  }, { shot, probes });
+}
+
+// The meter segments Sp(0)...Sp(10): top and height of each, in CSS pixels. A lit segment
+// shows its black outline over the speed box beside it at x 76.
+const meter = [[370, 21], [350, 21], [330, 21], [310, 21], [290, 21], [270, 21], [250, 21],
+  [230, 21], [190, 41], [150, 41], [110, 41]];
+
+// Reads the canvas the core painted: the lit meter segment, or -1 when none or several are.
+export async function litSegment(page) {
+  return page.evaluate((meter) => {
+    const canvas = document.getElementById("canvas");
+    if (!canvas) return -1;
+    const ratio = canvas.width / 784;
+    const c = canvas.getContext("2d");
+    const lit = meter.flatMap(([top, height], i) => {
+      const [r, g, b] = c.getImageData(Math.round(76 * ratio), Math.round((top + height / 2) * ratio), 1, 1).data;
+      return r < 60 && g < 60 && b < 60 ? [i] : [];
+    });
+    return lit.length === 1 ? lit[0] : -1;
+  }, meter);
+}
+
+// Whether the CO2 runs its lap: Waku(39)'s dark top border shows once CO21 is hidden.
+export async function lapRunning(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const ratio = canvas.width / 784;
+    const [r, g, b] = canvas.getContext("2d").getImageData(Math.round(420 * ratio), Math.round(62 * ratio), 1, 1).data;
+    return r < 60 && g < 60 && b < 60;
+  });
+}
+
+// The moment of the page's clock now, with the test's clock at the same instant.
+export async function pageClock(page) {
+  const before = performance.now();
+  const at = await page.evaluate(() => performance.now());
+  const after = performance.now();
+  return { page: at, test: (before + after) / 2 };
+}
+
+// Presses and releases Space as one real key press on the focused element, at the moment
+// `atPageMs` of the page's clock: the test waits for that moment and stamps both events with
+// it, so the browser's own delay in taking the input plays no part.
+export async function spaceAt(page, cdp, atPageMs) {
+  const { page: now, test } = await pageClock(page);
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  const wait = atPageMs - now - (performance.now() - test);
+  if (wait > 0) await sleep(wait);
+  const timestamp = (origin + atPageMs) / 1000;
+  const key = { key: " ", code: "Space", windowsVirtualKeyCode: 32, nativeVirtualKeyCode: 32 };
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: " ", timestamp, ...key });
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", timestamp, ...key });
+}
