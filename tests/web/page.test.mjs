@@ -122,6 +122,7 @@ test("the browser's accessibility tree: the buttons by name and role, the label 
 test("a game from the keyboard alone: Space stops, a late Go misses, もう一回 loads afresh", { timeout: 60000 }, async () => {
   const { context, page, errors } = await openGame(browser, server.url);
   await page.keyboard.press("Space");
+  await sleep(100); // the frame after the press
   const stopped = await litSegment(page);
   assert.ok(stopped >= 0);
   await sleep(200);
