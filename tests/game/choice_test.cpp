@@ -69,7 +69,7 @@ TEST(Choice, CommentsEndHiddenWhicheverOfTheLastTwoTicksRunsFirst) {
         p.runUntil(stop + 3300);
         EXPECT_FALSE(p("Kome", 0).visible);
         EXPECT_FALSE(p.running("Timer7"));
-        EXPECT_EQ(p.deliveries("Timer7", stop).back(), 3100);
+        EXPECT_EQ(p.lastDelivery("Timer7", stop), 3100);
     }
     {
         // The other order, run by hand: the 15th blink shows the comment, the end hides it.
@@ -85,7 +85,7 @@ TEST(Choice, CommentsEndHiddenWhicheverOfTheLastTwoTicksRunsFirst) {
         EXPECT_FALSE(p.running("Timer7"));
         p.advance(1000);
         EXPECT_FALSE(p("Kome", 0).visible);
-        EXPECT_EQ(p.deliveries("Timer7", stop).back(), 3100) << "no blink after the end";
+        EXPECT_EQ(p.lastDelivery("Timer7", stop), 3100) << "no blink after the end";
     }
 }
 

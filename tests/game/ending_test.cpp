@@ -46,7 +46,7 @@ TEST(Ending, CatchTurnsTheEarthBlueAndDropsTheCO2) {
     EXPECT_EQ(tops.front(), 5920);
     EXPECT_EQ(tops[37], 8510);
     EXPECT_EQ(tops.back(), 8580);
-    EXPECT_EQ(p.deliveries("Timer6", landing).back(), 39 * 30);
+    EXPECT_EQ(p.lastDelivery("Timer6", landing), 39 * 30);
     EXPECT_FALSE(p("Tai").visible);
     EXPECT_TRUE(p("Last").visible);
     EXPECT_EQ(p("Last").top, 8040);

@@ -66,7 +66,7 @@ TEST(Lap, LapAfterAgainStartsAtSegmentOne) {
     expected.push_back(-1);
     EXPECT_EQ(lit, expected);
     EXPECT_EQ(p.game.lapStep, 40);
-    EXPECT_EQ(p.deliveries("Timer2", lapStart).back(), 39 * 90) << "39 ticks of 90 ms";
+    EXPECT_EQ(p.lastDelivery("Timer2", lapStart), 39 * 90) << "39 ticks of 90 ms";
 }
 
 TEST(Lap, CO21GivesWayToTheTrackDuringTheLap) {
@@ -124,7 +124,7 @@ TEST_P(Jump, LandsOnItsTickAndPlace) {
     };
     p.advanceWhileRunning("Timer5");
     EXPECT_EQ(ticks, t.landingTick);
-    EXPECT_EQ(p.deliveries("Timer5", go).back(), 10 * t.landingTick);
+    EXPECT_EQ(p.lastDelivery("Timer5", go), 10 * t.landingTick);
     EXPECT_EQ(p("Hero").left, t.heroLeft);
     EXPECT_EQ(p("Hero").top, t.heroTop);
     EXPECT_FALSE(p.running("Timer2")) << "the landing stops the lap";
@@ -225,7 +225,7 @@ TEST(Go, ClickDuringTheJumpChangesNothing) {
     p.advance(100);
     p.click("Go");
     p.advance(400);
-    EXPECT_EQ(p.deliveries("Timer5", go).back(), 380) << "the jump did not restart";
+    EXPECT_EQ(p.lastDelivery("Timer5", go), 380) << "the jump did not restart";
 }
 
 }  // namespace

@@ -97,11 +97,17 @@ class Play {
         return times;
     }
 
-    // The first time `control`'s binding ran, counted from `since`; none if it never ran.
+    // The first and the last time `control`'s binding ran, counted from `since`; none if it
+    // never ran, so that a test compares instead of reading past an empty record.
     std::optional<std::int64_t> firstDelivery(const std::string& control,
                                               std::int64_t since = 0) const {
         const std::vector<std::int64_t> times = deliveries(control, since);
         return times.empty() ? std::nullopt : std::optional(times.front());
+    }
+    std::optional<std::int64_t> lastDelivery(const std::string& control,
+                                             std::int64_t since = 0) const {
+        const std::vector<std::int64_t> times = deliveries(control, since);
+        return times.empty() ? std::nullopt : std::optional(times.back());
     }
 
     bool running(const char* timer) { return runtime.running(timer); }

@@ -181,6 +181,7 @@ TEST(CatchUp, AGapNoPlayerCanCauseIsSkippedWithEveryTimerKeepingItsPhase) {
         if (c.gaps == 0)
             continue;
         EXPECT_EQ(l.rt.skippedUs(), c.clockUs - 10'000);
+        ASSERT_FALSE(l.ticks.empty());
         EXPECT_EQ(l.ticks.back(), (std::pair<std::string, std::int64_t>{"Fast", c.clockUs / 1000}));
         // Late was due 20 ms after Fast and still is.
         EXPECT_EQ(*l.rt.dueUs(l.rt.form()("Late")), c.clockUs + 20'000);
@@ -288,6 +289,7 @@ TEST(Lifecycle, UnloadAndShowFromInsideAHandler) {
     // The fresh load starts its timers from this moment: Fast at 35, Late at 55.
     l.ticks.clear();
     l.runUntil(60);
+    ASSERT_FALSE(l.times("Fast").empty());
     EXPECT_EQ(l.times("Fast").front(), 35);
     EXPECT_EQ(l.times("Late"), std::vector<std::int64_t>{55});
     EXPECT_TRUE(l.times("Slow").empty());
