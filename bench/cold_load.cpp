@@ -1,15 +1,18 @@
 // Prints the milliseconds of a process's first load of the form, started as the game starts:
-// the fonts are set up from nothing by the first caption measured. velquo_launch_bench runs
+// fontconfig read on a thread while Qt connects to the display, Qt's font set-up done by the
+// first caption measured. velquo_launch_bench runs
 // it again and again for the load_form_cold figure.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 
 #include "shell/application_setup.h"
+#include "shell/font_warm_up.h"
 #include "shell/running_game.h"
 
 int main(int, char** argv) {
     using namespace velquo;
+    const shell::FontWarmUp fonts;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     shell::setUpApplication(app);

@@ -25,14 +25,26 @@ QFont toQFont(const scene::Font& font) {
     return f;
 }
 
+QFont fontFor(const scene::Font& font, const QString& text) {
+    QFont alone = toQFont(font);
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetricsF metrics(alone);
+    for (const char32_t c : text.toStdU32String()) {
+        if (!metrics.inFontUcs4(c))
+            return toQFont(font);
+    }
+    return alone;
+}
+
 qreal linePitch(const QFont& font) {
     return font.pixelSize();
 }
 
 scene::TextMeasure autoSizeMeasure() {
     return [](const std::string& text, const scene::Font& font) {
-        const QFontMetricsF metrics(toQFont(font));
-        const qreal width = std::ceil(metrics.horizontalAdvance(QString::fromStdString(text)));
+        const QString caption = QString::fromStdString(text);
+        const QFontMetricsF metrics(fontFor(font, caption));
+        const qreal width = std::ceil(metrics.horizontalAdvance(caption));
         const qreal height = std::ceil(metrics.height());
         return std::pair{static_cast<float>(width * scene::kTwipsPerPixel),
                          static_cast<float>(height * scene::kTwipsPerPixel)};

@@ -15,6 +15,11 @@ void registerFontSubstitutes();
 // 21, 32, 37 and 40 pixels the layout was designed with.
 QFont toQFont(const scene::Font& font);
 
+// The font that draws `text`: the face that stands in for the layout's alone when it has a
+// glyph for every character, so Qt neither looks for nor loads faces to fall back on; with
+// Qt's fallbacks otherwise, so that no character goes missing on a desktop without it.
+QFont fontFor(const scene::Font& font, const QString& text);
+
 // Wrapped captions are set solid, one em per line, as the layout's Gothic face sets them:
 // the full-width padding of the speed words counts lines of this pitch.
 qreal linePitch(const QFont& font);

@@ -10,6 +10,7 @@
 
 #include "runtime/clock.h"
 #include "shell/application_setup.h"
+#include "shell/font_warm_up.h"
 #include "shell/running_game.h"
 
 namespace {
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
 
+    const shell::FontWarmUp fonts;
     // Qt sees none of the command line: its own options are not the game's.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

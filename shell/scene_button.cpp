@@ -13,9 +13,9 @@ namespace velquo::shell {
 
 SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent)
     : QPushButton(parent), control_(control), standard_(standard) {
-    setFont(toQFont(control.font));
     // No handler writes a caption, so it is set once.
     const QString caption = QString::fromStdString(control.caption);
+    setFont(fontFor(control.font, caption));
     setText(caption);
     setAccessibleName(caption);
     setFocusPolicy(Qt::StrongFocus);

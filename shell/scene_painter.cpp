@@ -159,10 +159,10 @@ const ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int are
         return it->second;
 
     TextBlock block;
-    block.font = toQFont(c.font);
+    const QString caption = QString::fromStdString(c.caption);
+    block.font = fontFor(c.font, caption);
     block.pitch = linePitch(block.font);
     const QFontMetricsF metrics(block.font);
-    const QString caption = QString::fromStdString(c.caption);
     std::vector<TextLine> lines =
         c.autoSize ? std::vector<TextLine>{{caption, metrics.horizontalAdvance(caption)}}
                    : wrapCaption(caption, metrics, wrapWidth);

@@ -4,8 +4,11 @@
 #include <QFontMetricsF>
 #include <QString>
 
+#include "scene/control.h"
+
 #include "scene/font.h"
 #include "shell/fonts.h"
+#include "shell/running_game.h"
 #include "shell/text_layout.h"
 
 namespace velquo::testing {
@@ -33,6 +36,29 @@ TEST(Fonts, TheLayoutsFacesResolveToTheShippedSubstitutes) {
     for (const QChar c : QString::fromUtf8("地球の余分なＣＯ２を落とせ")) {
         EXPECT_TRUE(QFontMetricsF(gothic(24)).inFont(c)) << int{c.unicode()};
     }
+}
+
+// Each caption is drawn by the face that stands in for its font and by no other, so Qt
+// never has to look for faces to fall back on; a character that face lacks keeps Qt's
+// fallbacks, so it still shows.
+TEST(Fonts, EveryCaptionIsDrawnByItsOwnFaceAloneWhereThatFaceHasItsGlyphs) {
+    const auto form = shell::windowForms()();
+    int captions = 0;
+    for (const scene::Control& c : form->controls()) {
+        if (c.caption.empty())
+            continue;
+        ++captions;
+        const QFont f = shell::fontFor(c.font, QString::fromStdString(c.caption));
+        EXPECT_TRUE(f.styleStrategy() & QFont::NoFontMerging) << c.name;
+        EXPECT_EQ(QFontInfo(f).family(),
+                  c.font.face == scene::kPopFace ? "M PLUS 1 Black" : "IPAPGothic")
+            << c.name;
+    }
+    EXPECT_GT(captions, 15);
+
+    const scene::Font title{scene::kGothicFace, 24, scene::kWeightBold, scene::kCharsetJapanese};
+    const QFont earth = shell::fontFor(title, QString::fromUtf8("地球\U0001F30F"));
+    EXPECT_FALSE(earth.styleStrategy() & QFont::NoFontMerging);
 }
 
 struct SpeedBox {
