@@ -61,6 +61,17 @@ figure "$bin/bench/velquo_launch_bench" meter-cpu 10 "$bin/shell/velquo"
 figure "$bin/bench/velquo_window_session" play 60
 figure "$bin/bench/velquo_window_session" soak $((soak_minutes * 60))
 
+# --- The web page in headless chromium ----------------------------------------------------
+site=$(scripts/build_web.sh 2>/dev/null)
+(cd tests/web && npm ci --no-audit --no-fund --silent)
+if node bench/web_bench.mjs "$site" bench/web_bare.html >"$scratch/web" 2>>"$scratch/errors"; then
+    while read -r name value unit bound limit weight note; do
+        figure "$report" figure "$name" "$value" "$unit" "$bound" "$limit" "$weight" "$note"
+    done <"$scratch/web"
+else
+    failed+=(web_bench.mjs)
+fi
+
 # --- The long randomised play on the manual clock, its shards side by side ------------------
 games=100000
 start=$(date +%s%N)

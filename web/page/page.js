@@ -19,6 +19,8 @@
   let game = null;
   let devicePixelRatio = 0;
   let dirty = true;
+  let framePending = false;
+  let firstFramePainted = false;
   let tickTimer = 0;
   // The moment of the input event that is completing a press: a click fires after the key
   // or button release that made it, and the press belongs at the release.
@@ -200,6 +202,7 @@
     },
     invalidate() {
       dirty = true;
+      requestFrame();
     },
     // The last form is gone: the page shows that the game has ended, and how to play again.
     ended() {
@@ -219,13 +222,15 @@
     },
   };
 
+  // Sizes the canvas to the device pixels of the scene; true when they changed.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    if (ratio === devicePixelRatio) return;
+    if (ratio === devicePixelRatio) return false;
     devicePixelRatio = ratio;
     canvas.width = Math.round(sceneWidth * ratio);
     canvas.height = Math.round(sceneHeight * ratio);
     dirty = true;
+    return true;
   }
 
   // Ticks are delivered on a timer as well as at every animation frame, so a tab in the
@@ -243,17 +248,34 @@
     }, Math.max(0, due - performance.now()));
   }
 
+  // The scene is drawn at the next animation frame after a change, once however many events
+  // came before it; with nothing changed the page asks for no frames at all.
+  function requestFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(frame);
+  }
+
   function frame() {
+    framePending = false;
     if (!game) return;
     game.advance();
     if (!game) return;
     fitCanvas();
     if (dirty) {
       dirty = false;
+      // Each paint is a user-timing measure, which the browser's profiler and the benchmark
+      // read; the page keeps none of them.
+      const start = performance.now();
       game.paint(devicePixelRatio);
+      performance.measure("velquo-paint", { start, end: performance.now() });
+      performance.clearMeasures("velquo-paint");
+      if (!firstFramePainted) {
+        firstFramePainted = true;
+        performance.mark("velquo-first-frame");
+      }
     }
     armTickTimer();
-    requestAnimationFrame(frame);
   }
 
   // A press completes at the release of the key or mouse button that made it.
@@ -280,6 +302,10 @@
   scene.addEventListener("mousedown", (e) => {
     if (!(e.target instanceof HTMLButtonElement)) e.preventDefault();
   });
+  // Zooming the page changes its device-pixel ratio: the canvas follows at the next frame.
+  window.addEventListener("resize", () => {
+    if (game && fitCanvas()) requestFrame();
+  });
   window.addEventListener("pagehide", () => {
     if (game) game.close();
   });
@@ -287,7 +313,7 @@
   // The browser decodes each built-in picture from the bytes the core carries: its first
   // frame, with the transparent colour left out.
   async function decodeArt() {
-    for (let art = 0; art < core.artCount(); ++art) {
+    const decoded = await Promise.all(Array.from({ length: core.artCount() }, async (_, art) => {
       const bytes = core.artBytes(art).slice();
       const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/gif" }), {
         premultiplyAlpha: "none",
@@ -296,14 +322,16 @@
       const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
       const c = surface.getContext("2d");
       c.drawImage(bitmap, 0, 0);
-      const rgba = c.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      const argb = core.artPixels(art, bitmap.width, bitmap.height);
+      return c.getImageData(0, 0, bitmap.width, bitmap.height);
+    }));
+    decoded.forEach(({ width, height, data }, art) => {
+      const argb = core.artPixels(art, width, height);
       for (let i = 0; i < argb.length; ++i) {
         argb[i] =
-          ((rgba[4 * i + 3] << 24) | (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) |
-            rgba[4 * i + 2]) >>> 0;
+          ((data[4 * i + 3] << 24) | (data[4 * i] << 16) | (data[4 * i + 1] << 8) |
+            data[4 * i + 2]) >>> 0;
       }
-    }
+    });
   }
 
   async function start() {
@@ -317,7 +345,6 @@
     fitCanvas();
     game = new core.PageGame();
     game.start();
-    requestAnimationFrame(frame);
   }
 
   start();
