@@ -111,8 +111,10 @@ void GameWindow::buttonFocused(SceneButton& b, Qt::FocusReason reason) {
     if (syncing_)
         return;
     // Coming back to the window, Qt focuses its first button when none had the focus; the
-    // focus stays where the game left it instead.
-    if (reason == Qt::ActiveWindowFocusReason) {
+    // focus stays where the game left it instead. A button already held down was pressed by
+    // the click that activated the window: it takes the focus, since moving the focus off it
+    // now would cancel that click.
+    if (reason == Qt::ActiveWindowFocusReason && !b.isDown()) {
         applyFocus();
         return;
     }

@@ -189,6 +189,25 @@ TEST(Mouse, OnlyACompletedLeftPressOnAVisibleEnabledButtonClicks) {
     EXPECT_EQ(p.clicks, Names{"Stopu"});
 }
 
+TEST(Mouse, AClickThatActivatesTheWindowStillClicks) {
+    ShellPlay p;
+    ASSERT_TRUE(p.activated);
+    // Another window has the desktop's attention when the player clicks HP in the game's.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QPushButton* hp = p.button("Command1");
+    QTest::mousePress(hp, Qt::LeftButton, {}, hp->rect().center());
+    // The press activates the window only after the button went down.
+    p.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window()));
+    QTest::mouseRelease(hp, Qt::LeftButton, {}, hp->rect().center());
+    EXPECT_EQ(p.clicks, Names{"Command1"});
+    EXPECT_EQ(focused(), "Command1");
+}
+
 TEST(Buttons, FollowTheScene) {
     ShellPlay p;
     QPushButton* go = p.button("Go");
