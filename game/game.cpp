@@ -277,4 +277,19 @@ void Game::homePageClick() {
     openAddress_({desktop_.windowHandle(), "open", homePageAddress, nullptr, nullptr, kShowNormal});
 }
 
+Outcome outcome(const scene::Form& f) {
+    if (f("Erath").fillColor == Blue)
+        return Outcome::Caught;
+    return f("Kome", kMissComment).visible ? Outcome::Missed : Outcome::NotYet;
+}
+
+int chosenSpeedBox(const scene::Form& f) {
+    const scene::ControlArray& boxes = f.array("Soku");
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].foreColor == Red)
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace velquo::game

@@ -54,4 +54,12 @@ class Game {
     OpenAddress openAddress_;
 };
 
+// What a player who cannot see the window needs to be told, read off the scene the handlers
+// leave behind.
+enum class Outcome { NotYet, Caught, Missed };
+// What the last Go came to, from its landing until the next load.
+Outcome outcome(const scene::Form& form);
+// The speed box Soku(i) the stopped meter chose, or -1 until it has chosen.
+int chosenSpeedBox(const scene::Form& form);
+
 }  // namespace velquo::game

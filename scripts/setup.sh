@@ -30,6 +30,8 @@ test=(
     libgtest-dev googletest # the test suite
     libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
+    python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
+    weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
     chromium nodejs # the page's tests: headless chromium driven by playwright-core

@@ -5,6 +5,7 @@
 
 #include "shell/fonts.h"
 #include "shell/held_keys.h"
+#include "shell/scene_accessibility.h"
 
 namespace velquo::shell {
 
@@ -18,6 +19,7 @@ void setUpApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     app.installEventFilter(new HeldKeys(&app));
     registerFontSubstitutes();
+    installSceneAccessibility();
 }
 
 }  // namespace velquo::shell

@@ -1,6 +1,7 @@
 #include "shell/game_window.h"
 
 #include <xcb/xproto.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 
 #include "scene/units.h"
 #include "shell/pixels.h"
+#include "shell/scene_accessibility.h"
 #include "shell/scene_image.h"
 
 namespace velquo::shell {
@@ -96,6 +98,16 @@ void GameWindow::syncButtons() {
     syncing_ = false;
     focus_.settle();
     applyFocus();
+    if (QAccessible::isActive()) {
+        auto* readout = static_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(this));
+        readout->announceChanges();
+    }
+}
+
+SceneButton* GameWindow::button(const scene::Control& control) const {
+    const auto it = std::ranges::find_if(
+        focusOrder_, [&control](const SceneButton* b) { return &b->control() == &control; });
+    return it == focusOrder_.end() ? nullptr : *it;
 }
 
 bool GameWindow::focusNextPrevChild(bool next) {
@@ -123,12 +135,10 @@ void GameWindow::buttonFocused(SceneButton& b, Qt::FocusReason reason) {
 }
 
 void GameWindow::applyFocus() {
-    scene::Control* holder = focus_.holder();
-    const auto it = std::ranges::find_if(
-        focusOrder_, [holder](const SceneButton* b) { return &b->control() == holder; });
-    if (it != focusOrder_.end()) {
-        if (focusWidget() != *it)
-            (*it)->setFocus(Qt::TabFocusReason);
+    if (const scene::Control* holder = focus_.holder()) {
+        SceneButton* b = button(*holder);
+        if (focusWidget() != b)
+            b->setFocus(Qt::TabFocusReason);
         return;
     }
     if (QWidget* f = focusWidget())

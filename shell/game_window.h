@@ -45,6 +45,11 @@ class GameWindow final : public QWidget {
     // The frame the desktop put around the client area, once the window is shown.
     QMargins frameMargins() const;
 
+    // The form it shows, or null once the form is being unloaded.
+    const scene::Form* form() const { return form_; }
+    // The widget of one of the form's buttons.
+    SceneButton* button(const scene::Control& control) const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

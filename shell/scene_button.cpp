@@ -8,6 +8,7 @@
 #include "shell/colours.h"
 #include "shell/fonts.h"
 #include "shell/pixels.h"
+#include "shell/scene_accessibility.h"
 
 namespace velquo::shell {
 
@@ -18,6 +19,7 @@ SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWid
     setFont(fontFor(control.font, caption));
     setText(caption);
     setAccessibleName(caption);
+    setAccessibleDescription(buttonDescription(control));
     setFocusPolicy(Qt::StrongFocus);
     // No button is the window's default button, so a button never grows the default frame.
     setAutoDefault(false);

@@ -51,7 +51,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Maintainer) == "$maintainer" ]] || fail "maintainer is '$(field Maintainer)'"
 [[ $(field Homepage) == "$homepage" ]] || fail "home page is '$(field Homepage)'"
 depends=$(field Depends)
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libgif7 fonts-ipafont-gothic fonts-mplus; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libgif7 fonts-ipafont-gothic fonts-mplus qt6-wayland; do
     [[ ", $depends," =~ ,\ ${p}[\ ,] ]] || fail "Depends lacks $p: $depends"
 done
 [[ ", $(field Recommends)," == *", xdg-utils,"* ]] || fail "xdg-utils is not recommended"
