@@ -1,0 +1,285 @@
+// The game in its real window, played with real X input at real speed, is recorded and then
+// replayed on a manual clock: the press timestamps alone must give the same game, delivery
+// for delivery, however late the host got round to each event.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "game/game.h"
+#include "runtime/clock.h"
+#include "runtime/runtime.h"
+#include "scene/colour.h"
+#include "shell/running_game.h"
+#include "x_session.h"
+
+namespace velquo::testing {
+
+extern XSession* xSession;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Delivery {
+    std::string control;
+    runtime::Event event;
+    std::int64_t atUs;
+    std::uint64_t load;
+    bool operator==(const Delivery&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Delivery& d) {
+    return os << d.control << (d.event == runtime::Event::Click ? " click" : " tick") << " at "
+              << d.atUs << " us in load " << d.load;
+}
+
+// How a game ended: the Earth's colour and whether ざんねん shows.
+struct Outcome {
+    scene::Colour earth;
+    bool missShown;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(const scene::Form& f) {
+    return {f("Erath").fillColor, f("Kome", 3).visible};
+}
+
+// The window's client height, which the drop reads: the real window keeps its design size.
+class DesignWindow final : public game::Desktop {
+  public:
+    float scaleHeight() const override { return 8520; }
+    std::intptr_t windowHandle() const override { return 1; }
+};
+
+// Plays `presses` (the clicks of a recorded game, at their moments) on a manual clock from
+// a load at `loadUs`, stepping to every due tick on the way as a loop that is never late
+// would, up to `untilUs`.
+struct Replay {
+    Replay(std::int64_t loadUs, const std::vector<Delivery>& presses, std::int64_t untilUs)
+        : runtime(clock, shell::windowForms()),
+          game(runtime, desktop, [](const game::BrowserRequest&) {}) {
+        runtime.bind(game.bindings());
+        runtime.observe([this](const runtime::Delivered& d) {
+            log.push_back({d.binding.control, d.binding.event, d.atUs, d.load});
+        });
+        clock.setUs(loadUs);
+        runtime.show();
+        for (const Delivery& p : presses) {
+            stepTo(p.atUs);
+            runtime.click(p.control, p.atUs);
+        }
+        stepTo(untilUs);
+    }
+    void stepTo(std::int64_t us) {
+        for (auto due = runtime.nextDueUs(); due && *due <= us; due = runtime.nextDueUs()) {
+            clock.setUs(*due);
+            runtime.deliverNextTick();
+        }
+        clock.setUs(us);
+    }
+
+    runtime::ManualClock clock;
+    DesignWindow desktop;
+    runtime::Runtime runtime;
+    game::Game game;
+    std::vector<Delivery> log;
+};
+
+// The game exactly as the program runs it, on the steady clock, with every delivery seen.
+class LiveGame {
+  public:
+    LiveGame() : game(clock, [](const game::BrowserRequest&) {}) {
+        game.runtime.observe([this](const runtime::Delivered& d) {
+            log.push_back({d.binding.control, d.binding.event, d.atUs, d.load});
+            if (onDelivery)
+                onDelivery(log.back());
+        });
+        game.start();
+        // The first meter tick is due one Interval after the load.
+        const scene::Control& meter = game.runtime.form()("Timer1");
+        loadUs = *game.runtime.dueUs(meter) - std::int64_t{meter.interval} * 1000;
+        ready = QTest::qWaitForWindowExposed(window());
+    }
+    ~LiveGame() {
+        for (auto& p : xdotools) p->waitForFinished(5000);
+    }
+
+    QWidget* window() { return game.pump.window(); }
+    runtime::Runtime& runtime() { return game.runtime; }
+    bool running(const char* timer) { return game.runtime.running(timer); }
+    std::int64_t nowUs() const { return clock.nowUs(); }
+
+    // Runs the loop until `done` holds; false if it never did within the time given.
+    bool playUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QTest::qWait(2);
+        }
+        return true;
+    }
+
+    // Runs xdotool on the test's display without holding up the game's loop.
+    void xdotool(const QStringList& arguments) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(xSession->environment());
+        p->start("xdotool", arguments);
+        xdotools.push_back(std::move(p));
+    }
+    QStringList pointerOnto(const char* button) {
+        QWidget* b = window()->findChild<QPushButton*>(button);
+        const QPoint at = b->mapToGlobal(b->rect().center());
+        return {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())};
+    }
+    // A real press: the pointer moves onto the button and the left button goes down and up.
+    // (The move waits until the pointer has moved, so it must not be there already.)
+    void press(const char* button) { xdotool(pointerOnto(button) + QStringList{"click", "1"}); }
+
+    // Where the press that the runtime placed last went.
+    std::vector<Delivery> presses() const {
+        std::vector<Delivery> p;
+        for (const Delivery& d : log) {
+            if (d.event == runtime::Event::Click)
+                p.push_back(d);
+        }
+        return p;
+    }
+
+    runtime::SteadyClock clock;
+    shell::RunningGame game;
+    std::vector<Delivery> log;
+    std::function<void(const Delivery&)> onDelivery;
+    std::int64_t loadUs = 0;
+    bool ready = false;
+    std::vector<std::unique_ptr<QProcess>> xdotools;
+};
+
+// The deliveries up to `untilUs`.
+std::vector<Delivery> upTo(const std::vector<Delivery>& log, std::int64_t untilUs) {
+    std::vector<Delivery> kept;
+    for (const Delivery& d : log) {
+        if (d.atUs <= untilUs)
+            kept.push_back(d);
+    }
+    return kept;
+}
+
+void expectSameDeliveries(const std::vector<Delivery>& live,
+                          const std::vector<Delivery>& replayed) {
+    ASSERT_FALSE(live.empty());
+    const std::size_t n = std::min(live.size(), replayed.size());
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(live[i], replayed[i]) << "delivery " << i;
+    EXPECT_EQ(live.size(), replayed.size());
+}
+
+// Where the player must press Go for Hero to land halfway through the span in which segment
+// 23 is lit, given the lap's start; the landing tests on tick 38, 49 or 67 of Timer5.
+std::int64_t aimAtTheCatchWindow(const scene::Form& f, std::int64_t lapStartUs, int lapStep) {
+    const std::int64_t interval = std::int64_t{f("Timer2").interval} * 1000;
+    const float goTop = f("Go").top;
+    const int landingTick = goTop == 5190 ? 38 : goTop == 4620 ? 49 : 67;
+    const std::int64_t litFrom = lapStartUs + (24 - lapStep) * interval;
+    return litFrom + interval / 2 - landingTick * 10'000;
+}
+
+TEST(Timeline, ARecordedRealWindowGameReplaysDeliveryForDelivery) {
+    LiveGame live;
+    ASSERT_TRUE(live.ready) << "the window did not show";
+    ASSERT_TRUE(live.playUntil([&] { return live.runtime().form()("Tem").text == "2"; }));
+    live.press("Stopu");
+    ASSERT_TRUE(live.playUntil([&] { return live.running("Timer2"); })) << "no lap";
+    live.xdotool(live.pointerOnto("Go"));
+    QTest::qWait(700);
+    live.xdotool({"click", "1"});
+    ASSERT_TRUE(live.playUntil([&] {
+        return !live.presses().empty() && !live.running("Timer5") &&
+               live.presses().back().control == "Go";
+    }));
+    const Outcome played = outcomeOf(live.runtime().form());
+    ASSERT_TRUE(live.playUntil([&] { return live.runtime().form()("St").visible; }));
+    live.press("St");
+    ASSERT_TRUE(live.playUntil([&] { return live.runtime().loadCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(live.window()));
+    QTest::qWait(200);
+    live.press("Stopu");
+    ASSERT_TRUE(live.playUntil([&] { return !live.running("Timer1"); }));
+    QTest::qWait(400);
+    const std::int64_t until = live.nowUs();
+    const std::vector<Delivery> presses = live.presses();
+    ASSERT_EQ(presses.size(), 4u) << "Stop, Go, again, Stop";
+
+    Replay replay(live.loadUs, presses, until);
+    expectSameDeliveries(upTo(live.log, until), replay.log);
+    EXPECT_EQ(replay.runtime.loadCount(), 2u);
+    EXPECT_EQ(replay.game.lapStep, live.game.game.lapStep);
+    EXPECT_EQ(replay.game.meterStep, live.game.game.meterStep);
+    const Replay firstGame(live.loadUs, {presses[0], presses[1]}, presses[2].atUs - 1);
+    EXPECT_EQ(outcomeOf(firstGame.runtime.form()), played);
+}
+
+class StalledJump : public ::testing::TestWithParam<int> {};
+
+TEST_P(StalledJump, AStallOfTheLoopDuringTheJumpChangesNoOutcome) {
+    const auto stall = std::chrono::milliseconds(GetParam());
+    LiveGame live;
+    ASSERT_TRUE(live.ready) << "the window did not show";
+    ASSERT_TRUE(live.playUntil([&] { return live.runtime().form()("Tem").text == "4"; }));
+    live.press("Stopu");
+    std::int64_t lapStartUs = -1;
+    int lapStep = -1;
+    live.onDelivery = [&](const Delivery& d) {
+        if (d.control == "Timer4") {
+            lapStartUs = d.atUs;
+            lapStep = live.game.game.lapStep;
+        }
+        // The loop is held up a while into the flight, as by a busy desktop.
+        if (d.control == "Go")
+            QTimer::singleShot(120ms, [stall] { std::this_thread::sleep_for(stall); });
+    };
+    ASSERT_TRUE(live.playUntil([&] { return live.running("Timer2"); })) << "no lap";
+    ASSERT_GE(lapStartUs, 0);
+    live.xdotool(live.pointerOnto("Go"));
+    const std::int64_t aimUs = aimAtTheCatchWindow(live.runtime().form(), lapStartUs, lapStep);
+    // xdotool takes a moment to start; the press's own timestamp says when it came.
+    QTimer::singleShot(std::chrono::milliseconds((aimUs - live.nowUs()) / 1000 - 3),
+                       Qt::PreciseTimer, [&] {
+                           live.xdotool({"click", "1"});
+                       });
+    ASSERT_TRUE(live.playUntil([&] {
+        return !live.presses().empty() && live.presses().back().control == "Go" &&
+               !live.running("Timer5");
+    }));
+    const Outcome played = outcomeOf(live.runtime().form());
+    const std::int64_t until = live.nowUs();
+    const std::vector<Delivery> presses = live.presses();
+
+    Replay replay(live.loadUs, presses, until);
+    expectSameDeliveries(upTo(live.log, until), replay.log);
+    EXPECT_EQ(outcomeOf(replay.runtime.form()), played);
+    // A press that came as aimed lands in the middle of the catch window: a catch, stall or
+    // not. (On a very busy machine xdotool may send it off the aim; the replay still holds.)
+    const std::int64_t off = presses.back().atUs - aimUs;
+    if (std::abs(off) <= 10'000) {
+        EXPECT_EQ(played.earth, scene::colours::Blue) << "pressed " << off << " us off the aim";
+    } else {
+        std::printf("the press came %lld us off its aim\n", static_cast<long long>(off));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledJump, ::testing::Values(40, 100, 250),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
+
+}  // namespace
+}  // namespace velquo::testing
