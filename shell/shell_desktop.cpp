@@ -1,19 +1,22 @@
 #include "shell/shell_desktop.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
-
 #ifdef _WIN32
 #include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <optional>
 #include <string>
 #else
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <thread>
+
+extern char** environ;
 #endif
 
 namespace velquo::shell {
@@ -28,10 +31,12 @@ std::intptr_t ShellDesktop::windowHandle() const {
     return w ? static_cast<std::intptr_t>(w->winId()) : 0;
 }
 
+#ifdef _WIN32
+
 namespace {
 
 // One request at a time, in the order the player asked. The program waits at its end only
-// for an opener still being started, while the desktop services it uses are still there.
+// for a request still being handed over.
 QThreadPool& requests() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool(qApp);
@@ -45,7 +50,6 @@ QThreadPool& requests() {
 }  // namespace
 
 void openInBrowser(const game::BrowserRequest& r) {
-#ifdef _WIN32
     // Copies, since the request outlives this call; a null argument stays null.
     auto copy = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
     requests().start([owner = r.owner, verb = copy(r.verb), address = copy(r.address),
@@ -60,10 +64,24 @@ void openInBrowser(const game::BrowserRequest& r) {
         if (SUCCEEDED(com))
             CoUninitialize();
     });
-#else
-    requests().start(
-        [url = QUrl(QString::fromUtf8(r.address))] { QDesktopServices::openUrl(url); });
-#endif
 }
+
+#else
+
+void openInBrowser(const game::BrowserRequest& r) {
+    // posix_spawn starts the opener without copying this process the way fork does, so the
+    // loop is held up far less than a millisecond, and nothing runs in a copy of a process
+    // whose other threads may hold a lock. The opener's end is awaited on a thread of its
+    // own, however long it takes; what it reports is ignored.
+    std::string program = "xdg-open";
+    std::string address = r.address;
+    char* argv[] = {program.data(), address.data(), nullptr};
+    pid_t opener = 0;
+    if (posix_spawnp(&opener, argv[0], nullptr, nullptr, argv, environ) != 0)
+        return;
+    std::thread([opener] { waitpid(opener, nullptr, 0); }).detach();
+}
+
+#endif
 
 }  // namespace velquo::shell

@@ -17,10 +17,10 @@ class ShellDesktop final : public game::Desktop {
     const EventPump& pump_;
 };
 
-// The real browser request. On Windows this is ShellExecuteA with the arguments as given;
-// elsewhere the desktop's own way of opening an address in the default browser (xdg-open on
-// Linux). Starting an opener takes milliseconds and an opener may hang or fail, so the request
-// goes to a thread of its own and this returns at once; nothing is reported back.
+// The real browser request. On Windows this is ShellExecuteA with the arguments as given, on
+// a thread of its own; elsewhere xdg-open, the desktop's own way of opening an address in the
+// default browser, started without a copy of the game's process. Either returns at once,
+// whether the opener hangs or fails, and nothing is reported back.
 void openInBrowser(const game::BrowserRequest& request);
 
 }  // namespace velquo::shell

@@ -342,6 +342,8 @@ TEST_F(EndToEnd, ClosingOrDestroyingTheWindowExitsWithZero) {
 TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
     const quint64 window = startGame();
     ASSERT_NE(window, 0u);
+    // A window just mapped may not take a click yet; once it shows the meter it does.
+    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
     ASSERT_TRUE(click(window, kHomePage));
     QByteArray requested;
     ASSERT_TRUE(waitFor(
@@ -352,7 +354,7 @@ TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
             return requested.endsWith('\n');
         },
         5s))
-        << "xdg-open was not run";
+        << "xdg-open was not run; " << whatTheGameDid();
     EXPECT_EQ(requested, QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
     const int before = litSegment(window);
     EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
@@ -362,24 +364,25 @@ TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
     EXPECT_TRUE(exitsWithZero());
 }
 
-TEST_F(EndToEnd, AnOpenerThatHangsOrFailsChangesNothing) {
-    for (const QByteArray& afterwards : {QByteArray("exec sleep 20\n"), QByteArray("exit 1\n")}) {
-        SCOPED_TRACE(afterwards.toStdString());
-        writeOpener(afterwards);
-        QFile::remove(browserLog);
-        // The click moves the pointer onto HP and waits until it got there: start elsewhere.
-        ASSERT_TRUE(x.xdotool({"mousemove", "0", "0"}));
-        const quint64 window = startGame();
-        ASSERT_NE(window, 0u);
-        ASSERT_TRUE(click(window, kHomePage));
-        EXPECT_EQ(waitForBrowserRequest(), QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
-        const int before = litSegment(window);
-        EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s))
-            << "the meter stopped";
-        ASSERT_TRUE(x.requestClose(window));
-        EXPECT_TRUE(exitsWithZero()) << "the game did not end at once";
-    }
+// What the stand-in opener does after recording the address.
+class Opener : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Opener, ThatHangsOrFailsChangesNothing) {
+    writeOpener(GetParam());
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+    ASSERT_TRUE(click(window, kHomePage));
+    EXPECT_EQ(waitForBrowserRequest(), QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n")
+        << whatTheGameDid();
+    const int before = litSegment(window);
+    EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero()) << "the game did not end at once";
 }
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Opener, ::testing::Values("exec sleep 20\n", "exit 1\n"),
+                         [](const auto& info) { return info.index == 0 ? "Hangs" : "Fails"; });
 
 TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     const quint64 window = startGame();
