@@ -1,0 +1,52 @@
+// Screenshots of the page for the README, played as the tests play it:
+//
+//   VELQUO_SITE=build/web/site node tests/web/take_screenshots.mjs docs/screenshots
+//
+// writes web-load.png, web-lap.png, web-catch.png, web-miss.png and web-ended.png.
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { serve, launch, openGame, waitFor, litSegment, lapRunning, pageClock, spaceAt } from "./support.mjs";
+
+const out = process.argv[2];
+if (!out) throw new Error("usage: take_screenshots.mjs FOLDER");
+// When a Go lands on the CO2, in ms after the lap starts, by the stopped meter segment.
+const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
+
+const server = await serve();
+const browser = await launch();
+try {
+  const shoot = (page, name) => page.screenshot({ path: join(out, name) });
+
+  const { context, page } = await openGame(browser, server.url);
+  await shoot(page, "web-load.png");
+  const cdp = await context.newCDPSession(page);
+  const stopAt = (await pageClock(page)).page + 40;
+  await spaceAt(page, cdp, stopAt);
+  await sleep(100);
+  const segment = await litSegment(page);
+  await waitFor(page, "the lap", () => lapRunning(page));
+  await sleep(300);
+  await shoot(page, "web-lap.png");
+  await spaceAt(page, cdp, stopAt + 2300 + catchAfterLapStart[segment]);
+  await waitFor(page, "the ending", () => page.evaluate(() => !document.getElementById("En").hidden), 15000);
+  await sleep(1600);
+  await shoot(page, "web-catch.png");
+  await page.click("#En");
+  await page.waitForSelector("#ended");
+  await shoot(page, "web-ended.png");
+  await context.close();
+
+  const missed = await openGame(browser, server.url);
+  await missed.page.keyboard.press("Space");
+  await waitFor(missed.page, "the lap", () => lapRunning(missed.page));
+  await waitFor(missed.page, "the lap to end", async () => !(await lapRunning(missed.page)));
+  await missed.page.keyboard.press("Space");
+  await waitFor(missed.page, "the miss", () =>
+    missed.page.evaluate(() => !document.getElementById("En").hidden), 5000);
+  await sleep(300);
+  await shoot(missed.page, "web-miss.png");
+  await missed.context.close();
+} finally {
+  await browser.close();
+  await server.close();
+}
