@@ -186,23 +186,28 @@ test("HP opens the home page in a new tab without an opener, once, and the game 
   await context.close();
 });
 
-test("a catch played with the mouse at the right moment; おわり ends the page", { timeout: 60000 }, async () => {
-  const { context, page, errors } = await openGame(browser, server.url);
-  const cdp = await context.newCDPSession(page);
-  const stopAt = (await pageClock(page)).page + 40;
-  await spaceAt(page, cdp, stopAt);
+// Stops the meter at a moment of its own, and gives that moment and the stopped segment.
+async function stopTheMeter(page, cdp) {
+  const clock = await pageClock(page);
+  const stopAt = clock.page + 40;
+  await spaceAt(cdp, clock, stopAt);
   await sleep(100);
   const segment = await litSegment(page);
   assert.ok(segment >= 0, "the meter stopped on one segment");
+  return { clock, catchAt: stopAt + lapStartAfterStop + catchAfterLapStart[segment] };
+}
+
+test("a catch played with the mouse at the right moment; おわり ends the page", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url);
+  const cdp = await context.newCDPSession(page);
+  const { clock, catchAt } = await stopTheMeter(page, cdp);
   await waitFor(page, "the lap", () => lapRunning(page));
+  assert.deepEqual(await probe(page, inTheLap), []);
 
   const go = await page.locator("#Go").boundingBox();
-  const at = stopAt + lapStartAfterStop + catchAfterLapStart[segment];
-  const { page: now, test: then } = await pageClock(page);
-  await sleep(Math.max(0, at - now - (performance.now() - then)));
-  const origin = await page.evaluate(() => performance.timeOrigin);
+  await sleep(clock.test + (catchAt - clock.page) - performance.now());
   const mouse = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
-    timestamp: (origin + at) / 1000 };
+    timestamp: (clock.origin + catchAt) / 1000 };
   await cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...mouse });
   await cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...mouse });
   await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
@@ -215,5 +220,23 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await page.click("#ended a");
   await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the page held busy for 400 ms across the press still catches", { timeout: 60000 }, async () => {
+  const { context, page } = await openGame(browser, server.url);
+  const cdp = await context.newCDPSession(page);
+  const { clock, catchAt } = await stopTheMeter(page, cdp);
+  await waitFor(page, "the lap", () => lapRunning(page));
+  // Go has the focus; the page's one thread is held from 150 ms before the press to 250 ms
+  // after it, so the press and every tick of the jump wait in the browser's queue.
+  await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
+  const held = page.evaluate(() => {
+    const end = performance.now() + 400;
+    while (performance.now() < end);
+  });
+  await spaceAt(cdp, clock, catchAt);
+  await held;
+  await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
   await context.close();
 });

@@ -129,24 +129,26 @@ export async function lapRunning(page) {
   });
 }
 
-// The moment of the page's clock now, with the test's clock at the same instant.
+// The page's clock against the test's: the page's moment at one instant of the test's clock,
+// and the page clock's origin in the epoch, which input events are stamped in.
 export async function pageClock(page) {
   const before = performance.now();
-  const at = await page.evaluate(() => performance.now());
+  const { at, origin } = await page.evaluate(() => ({ at: performance.now(), origin: performance.timeOrigin }));
   const after = performance.now();
-  return { page: at, test: (before + after) / 2 };
+  return { page: at, test: (before + after) / 2, origin };
 }
 
 // Presses and releases Space as one real key press on the focused element, at the moment
 // `atPageMs` of the page's clock: the test waits for that moment and stamps both events with
-// it, so the browser's own delay in taking the input plays no part.
-export async function spaceAt(page, cdp, atPageMs) {
-  const { page: now, test } = await pageClock(page);
-  const origin = await page.evaluate(() => performance.timeOrigin);
-  const wait = atPageMs - now - (performance.now() - test);
+// it, so the browser's own delay in taking the input plays no part. It asks nothing of the
+// page, which may be busy meanwhile.
+export async function spaceAt(cdp, clock, atPageMs) {
+  const wait = clock.test + (atPageMs - clock.page) - performance.now();
   if (wait > 0) await sleep(wait);
-  const timestamp = (origin + atPageMs) / 1000;
+  const timestamp = (clock.origin + atPageMs) / 1000;
   const key = { key: " ", code: "Space", windowsVirtualKeyCode: 32, nativeVirtualKeyCode: 32 };
-  await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: " ", timestamp, ...key });
-  await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", timestamp, ...key });
+  await Promise.all([
+    cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: " ", timestamp, ...key }),
+    cdp.send("Input.dispatchKeyEvent", { type: "keyUp", timestamp, ...key }),
+  ]);
 }

@@ -20,14 +20,15 @@ try {
   const { context, page } = await openGame(browser, server.url);
   await shoot(page, "web-load.png");
   const cdp = await context.newCDPSession(page);
-  const stopAt = (await pageClock(page)).page + 40;
-  await spaceAt(page, cdp, stopAt);
+  const clock = await pageClock(page);
+  const stopAt = clock.page + 40;
+  await spaceAt(cdp, clock, stopAt);
   await sleep(100);
   const segment = await litSegment(page);
   await waitFor(page, "the lap", () => lapRunning(page));
   await sleep(300);
   await shoot(page, "web-lap.png");
-  await spaceAt(page, cdp, stopAt + 2300 + catchAfterLapStart[segment]);
+  await spaceAt(cdp, clock, stopAt + 2300 + catchAfterLapStart[segment]);
   await waitFor(page, "the ending", () => page.evaluate(() => !document.getElementById("En").hidden), 15000);
   await sleep(1600);
   await shoot(page, "web-catch.png");

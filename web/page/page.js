@@ -243,9 +243,16 @@
     if (due < 0) return;
     tickTimer = setTimeout(() => {
       if (!game) return;
-      game.advance();
+      advance();
       armTickTimer();
     }, Math.max(0, due - performance.now()));
+  }
+
+  // Delivers the ticks due by now, unless a press still waits in the browser's queue: its
+  // moment may lie before ticks that came due while the page was busy, and it goes first.
+  function advance() {
+    if (navigator.scheduling?.isInputPending?.()) return;
+    game.advance();
   }
 
   // The scene is drawn at the next animation frame after a change, once however many events
@@ -259,7 +266,7 @@
   function frame() {
     framePending = false;
     if (!game) return;
-    game.advance();
+    advance();
     if (!game) return;
     fitCanvas();
     if (dirty) {
