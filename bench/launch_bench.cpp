@@ -118,8 +118,7 @@ void stop(pid_t pid) {
 }
 
 std::string spread(const std::vector<double>& ms) {
-    const Spread s = spreadOf(ms);
-    return formatNumber(s.min) + "/" + formatNumber(s.median) + "/" + formatNumber(s.max) + " ms";
+    return formatSpread(ms) + " ms";
 }
 
 int firstFrame(int runs, const std::string& game, const std::string& yardstick) {

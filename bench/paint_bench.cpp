@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/one_colour_window.h"
 #include "bench/report.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
@@ -96,6 +97,32 @@ void BM_PaintFull(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMicrosecond);
 
+void BM_BareFull(benchmark::State& state) {
+    bench::OneColourWindow bare;
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        std::abort();
+    for (auto _ : state) {
+        bare.repaint();
+        waitForTheServer();
+    }
+}
+BENCHMARK(BM_BareFull)->Unit(benchmark::kMicrosecond);
+
+// Two boxes of Hero's size, one step apart, as a step of the jump repaints them.
+void BM_BareStep(benchmark::State& state) {
+    bench::OneColourWindow bare;
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        std::abort();
+    const QRegion step = QRegion(300, 272, 73, 75) + QRegion(303, 270, 73, 75);
+    for (auto _ : state) {
+        bare.repaint(step);
+        waitForTheServer();
+    }
+}
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMicrosecond);
+
 void BM_PaintHeroStep(benchmark::State& state) {
     auto jump = std::make_unique<Jump>();
     for (auto _ : state) {
@@ -154,15 +181,17 @@ int main(int argc, char** argv) {
 
     const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     const std::string at = "_scale" + bench::formatNumber(scale);
-    const std::string note = "real window with the flush, scale " + bench::formatNumber(scale);
-    // A full repaint may take as long at scale 1 as a step's worth of time allows the
-    // whole window; at 2 and 3 it has four and nine times the pixels.
+    const auto note = [&](const char* yardstick) {
+        return "real window with the flush, scale " + bench::formatNumber(scale) +
+               "; yardstick: bare window " + bench::formatSpread(samples.ms[yardstick]) + " ms";
+    };
+    // Scales 2 and 3 have four and nine times the pixels of scale 1.
     const double fullGoal = scale <= 1 ? 1.0 : scale <= 2 ? 1.5 : 3.0;
     bench::Report report;
     report.distribution("paint_full" + at, samples.ms["BM_PaintFull"], "ms",
-                        {bench::Bound::AtMost, fullGoal}, note);
+                        {bench::Bound::AtMost, fullGoal}, note("BM_BareFull"));
     report.distribution("paint_hero_step" + at, samples.ms["BM_PaintHeroStep"], "ms",
-                        {bench::Bound::AtMost, 0.25}, note);
+                        {bench::Bound::AtMost, 0.25}, note("BM_BareStep"));
     if (scale == 1) {
         report.distribution("load_form", samples.ms["BM_LoadForm"], "ms", {bench::Bound::AtMost, 3},
                             "warm: the fonts are set up");

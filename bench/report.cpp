@@ -58,6 +58,13 @@ std::string formatNumber(double value) {
     return s;
 }
 
+std::string formatSpread(const std::vector<double>& samples) {
+    const Spread s = spreadOf(samples);
+    return samples.empty()
+               ? formatNumber(s.median)
+               : formatNumber(s.min) + "/" + formatNumber(s.median) + "/" + formatNumber(s.max);
+}
+
 bool Report::figure(std::string_view name, double value, std::string_view unit, Goal goal,
                     std::string_view note) {
     return print(name, formatNumber(value), value, unit, goal, false, note);
@@ -65,14 +72,10 @@ bool Report::figure(std::string_view name, double value, std::string_view unit, 
 
 bool Report::distribution(std::string_view name, const std::vector<double>& samples,
                           std::string_view unit, Goal goal, std::string_view note) {
-    const Spread s = spreadOf(samples);
-    const std::string value = samples.empty() ? formatNumber(s.median)
-                                              : formatNumber(s.min) + "/" + formatNumber(s.median) +
-                                                    "/" + formatNumber(s.max);
     std::string counted = std::to_string(samples.size()) + " runs";
     if (!note.empty())
         counted += "; " + std::string(note);
-    return print(name, value, s.median, unit, goal, true, counted);
+    return print(name, formatSpread(samples), spreadOf(samples).median, unit, goal, true, counted);
 }
 
 bool Report::print(std::string_view name, const std::string& value, double judged,

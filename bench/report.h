@@ -35,6 +35,8 @@ Spread spreadOf(std::vector<double> samples);
 
 // A number as the report prints it: three significant digits at most, no exponent.
 std::string formatNumber(double value);
+// Samples as the report prints a distribution: min/median/max, or n/a when there are none.
+std::string formatSpread(const std::vector<double>& samples);
 
 class Report {
   public:

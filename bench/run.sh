@@ -52,7 +52,8 @@ figure() {
 
 # --- The game's window on the X server --------------------------------------------------
 for scale in 1 2 3; do
-    QT_SCALE_FACTOR=$scale figure "$bin/bench/velquo_paint_bench" --benchmark_repetitions=15
+    QT_SCALE_FACTOR=$scale figure "$bin/bench/velquo_paint_bench" --benchmark_repetitions=15 \
+        --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
 done
 figure "$bin/bench/velquo_launch_bench" first-frame 15 "$bin/shell/velquo" \
     "$bin/bench/velquo_yardstick_window"

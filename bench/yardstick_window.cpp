@@ -6,22 +6,10 @@
 //   velquo_yardstick_window bare|text
 #include <QApplication>
 #include <QLabel>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QWidget>
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-class OneColour final : public QWidget {
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter(this).fillRect(event->rect(), QColor(255, 128, 0));
-    }
-};
-
-}  // namespace
+#include "bench/one_colour_window.h"
 
 int main(int argc, char** argv) {
     const bool text = argc == 2 && std::strcmp(argv[1], "text") == 0;
@@ -31,7 +19,7 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    OneColour bare;
+    velquo::bench::OneColourWindow bare;
     QLabel label(QString::fromUtf8("地球の余分なＣＯ２を落とせ"));
     QWidget& window = text ? static_cast<QWidget&>(label) : bare;
     if (text) {
@@ -42,7 +30,7 @@ int main(int argc, char** argv) {
         label.setAlignment(Qt::AlignTop | Qt::AlignLeft);
     }
     window.setWindowTitle(text ? "text" : "bare");
-    window.resize(784, 568);
+    label.resize(bare.size());
     window.show();
     return QApplication::exec();
 }
