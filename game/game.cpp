@@ -283,6 +283,23 @@ Outcome outcome(const scene::Form& f) {
     return f("Kome", kMissComment).visible ? Outcome::Missed : Outcome::NotYet;
 }
 
+const char* outcomeWords(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Caught:
+            return "ＣＯ２をつかまえた！";
+        case Outcome::Missed:
+            return "ＣＯ２をのがした";
+        case Outcome::NotYet:
+            break;
+    }
+    return "";
+}
+
+const char* buttonDescription(const scene::Control& button) {
+    // "HP" is the one caption that does not say what the button does.
+    return button.name == "Command1" ? "作者のホームページをブラウザで開きます" : "";
+}
+
 int chosenSpeedBox(const scene::Form& f) {
     const scene::ControlArray& boxes = f.array("Soku");
     for (int i = 0; i < boxes.size(); ++i) {

@@ -61,5 +61,11 @@ enum class Outcome { NotYet, Caught, Missed };
 Outcome outcome(const scene::Form& form);
 // The speed box Soku(i) the stopped meter chose, or -1 until it has chosen.
 int chosenSpeedBox(const scene::Form& form);
+// The words a screen reader says for the result of a game, in every front end; empty while
+// there is none.
+const char* outcomeWords(Outcome outcome);
+// What a screen reader says a button does beyond its caption; empty where the caption says
+// it all.
+const char* buttonDescription(const scene::Control& button);
 
 }  // namespace velquo::game

@@ -72,7 +72,8 @@ class ResultPart final : public ScenePart {
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override {
         const scene::Form* form = window_->form();
-        return t == QAccessible::Name && form ? outcomeWords(game::outcome(*form)) : QString();
+        return t == QAccessible::Name && form ? shell::outcomeWords(game::outcome(*form))
+                                              : QString();
     }
     QRect rect() const override { return {window_->mapToGlobal(QPoint(0, 0)), window_->size()}; }
 };
@@ -90,21 +91,11 @@ QString readableCaption(const std::string& caption) {
 }
 
 QString buttonDescription(const Control& button) {
-    // "HP" is the one caption that does not say what the button does.
-    return button.name == "Command1" ? QStringLiteral("作者のホームページをブラウザで開きます")
-                                     : QString();
+    return QString::fromUtf8(game::buttonDescription(button));
 }
 
 QString outcomeWords(game::Outcome outcome) {
-    switch (outcome) {
-        case game::Outcome::Caught:
-            return QStringLiteral("ＣＯ２をつかまえた！");
-        case game::Outcome::Missed:
-            return QStringLiteral("ＣＯ２をのがした");
-        case game::Outcome::NotYet:
-            break;
-    }
-    return {};
+    return QString::fromUtf8(game::outcomeWords(outcome));
 }
 
 void installSceneAccessibility() {

@@ -21,9 +21,11 @@ namespace {
 EM_JS(void, pageOpenScene, (const char* caption),
       { Module.page.openScene(UTF8ToString(caption)); });
 EM_JS(void, pageAddButton,
-      (int index, const char* name, const char* caption, const char* font, int stacking), {
+      (int index, const char* name, const char* caption, const char* description, const char* font,
+       int stacking),
+      {
           Module.page.addButton(index, UTF8ToString(name), UTF8ToString(caption),
-                                UTF8ToString(font), stacking);
+                                UTF8ToString(description), UTF8ToString(font), stacking);
       });
 EM_JS(void, pageSyncButton,
       (int index, int left, int top, int width, int height, bool visible, bool enabled,
@@ -31,6 +33,7 @@ EM_JS(void, pageSyncButton,
       { Module.page.syncButton(index, left, top, width, height, visible, enabled, face); });
 EM_JS(void, pageFocus, (int index), { Module.page.focus(index); });
 EM_JS(void, pageLabels, (const char* captions), { Module.page.labels(UTF8ToString(captions)); });
+EM_JS(void, pageResult, (const char* words), { Module.page.result(UTF8ToString(words)); });
 EM_JS(void, pageInvalidate, (), { Module.page.invalidate(); });
 EM_JS(void, pageEnded, (), { Module.page.ended(); });
 // AutoSize labels fit their caption as the page's fonts set it, in whole pixels.
@@ -123,6 +126,7 @@ void PageGame::afterEvent() {
 void PageGame::openScene() {
     shownLoad_ = runtime_.loadCount();
     shownLabels_.clear();
+    shownOutcome_ = game::Outcome::NotYet;
     scene::Form& form = runtime_.form();
     painter_.forgetPictures();
     pageOpenScene(form.caption.c_str());
@@ -133,7 +137,7 @@ void PageGame::openScene() {
         const auto index = static_cast<int>(c - controls.data());
         // The first button stored lies on top.
         const int stacking = static_cast<int>(controls.size()) - index;
-        pageAddButton(index, c->name.c_str(), c->caption.c_str(),
+        pageAddButton(index, c->name.c_str(), c->caption.c_str(), game::buttonDescription(*c),
                       cssFont(c->font, emPixels(c->font)).c_str(), stacking);
     }
     focus_.emplace(form);
@@ -164,10 +168,15 @@ void PageGame::syncLabels() {
             captions += '\n';
         captions += c.caption;
     }
-    if (captions == shownLabels_)
-        return;
-    shownLabels_ = std::move(captions);
-    pageLabels(shownLabels_.c_str());
+    if (captions != shownLabels_) {
+        shownLabels_ = std::move(captions);
+        pageLabels(shownLabels_.c_str());
+    }
+    const game::Outcome outcome = game::outcome(runtime_.form());
+    if (outcome != shownOutcome_) {
+        shownOutcome_ = outcome;
+        pageResult(game::outcomeWords(outcome));
+    }
 }
 
 void PageGame::applyFocus() {

@@ -45,7 +45,8 @@ class PageGame {
     void afterEvent();
     void openScene();
     void syncButtons();
-    // The captions of the visible labels, for assistive technology, when they change.
+    // What a screen reader reads when it changes: the captions of the visible labels, and
+    // the result once a Go has landed.
     void syncLabels();
     void applyFocus();
 
@@ -56,6 +57,7 @@ class PageGame {
     CanvasPainter painter_;
     std::uint64_t shownLoad_ = 0;
     std::string shownLabels_;
+    game::Outcome shownOutcome_ = game::Outcome::NotYet;
     std::optional<scene::FocusRing> focus_;
 };
 

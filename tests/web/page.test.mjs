@@ -115,7 +115,9 @@ test("the browser's accessibility tree: the buttons by name and role, the label 
   for (const label of ["地球の余分なＣＯ２を落とせ", "ＣＯ２"]) {
     assert.ok(texts.some((t) => t.includes(label)), `the label text ${label} in ${texts}`);
   }
-  assert.ok(texts.some((t) => t.includes("高速")), "the speed words");
+  assert.ok(texts.includes("高速"), "a speed word reads without the spaces that place it");
+  const hp = nodes.find((n) => n.role?.value === "button" && n.name?.value === "HP");
+  assert.equal(hp.description?.value, "作者のホームページをブラウザで開きます");
   await context.close();
 });
 
@@ -135,6 +137,7 @@ test("a game from the keyboard alone: Space stops, a late Go misses, もう一�
   await waitFor(page, "the lap to end", async () => !(await lapRunning(page)));
   await page.keyboard.press("Space");
   await waitFor(page, "ざんねん", async () => (await probe(page, theMissComment)).length === 0);
+  assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をのがした", "the result is told");
   assert.ok(await visible(page, "St") && await visible(page, "En"));
 
   await page.keyboard.press("Tab");
@@ -211,6 +214,7 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...mouse });
   await cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...mouse });
   await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+  assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をつかまえた！");
   await waitFor(page, "the ending's buttons", () => visible(page, "En"), 15000);
 
   await page.click("#En");

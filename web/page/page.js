@@ -11,6 +11,7 @@
   const scene = document.getElementById("scene");
   const canvas = document.getElementById("canvas");
   const labelList = document.getElementById("labels");
+  const resultLine = document.getElementById("result");
   const buttonLayer = document.getElementById("buttons");
   const ctx = canvas.getContext("2d", { alpha: false });
   const measuring = document.createElement("canvas").getContext("2d");
@@ -140,14 +141,16 @@
       for (const b of buttons.values()) b.remove();
       buttons.clear();
       labelList.replaceChildren();
+      resultLine.textContent = "";
       dirty = true;
     },
     // Called in TabIndex order, so the document order is the focus order.
-    addButton(index, name, caption, font, stacking) {
+    addButton(index, name, caption, description, font, stacking) {
       const b = document.createElement("button");
       b.type = "button";
       b.id = name;
       b.textContent = caption;
+      if (description) b.setAttribute("aria-description", description);
       b.style.font = font;
       b.style.zIndex = stacking;
       b.hidden = true;
@@ -189,16 +192,21 @@
         document.activeElement.blur();
       }
     },
-    // The captions of the visible labels, one a line, for assistive technology.
+    // The captions of the visible labels, one a line, for assistive technology; the
+    // full-width spaces that place a caption's words in its box read as one pause.
     labels(captions) {
       const lines = captions === "" ? [] : captions.split("\n");
       labelList.replaceChildren(
         ...lines.map((text) => {
           const p = document.createElement("p");
-          p.textContent = text;
+          p.textContent = text.replace(/[\s\u3000]+/g, " ").trim();
           return p;
         }),
       );
+    },
+    // The result of the game, announced when a Go lands.
+    result(words) {
+      resultLine.textContent = words;
     },
     invalidate() {
       dirty = true;
