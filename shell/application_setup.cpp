@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "shell/bold_text.h"
 #include "shell/fonts.h"
 #include "shell/held_keys.h"
 #include "shell/scene_accessibility.h"
@@ -13,8 +14,8 @@ void setUpApplication(QApplication& app) {
     QApplication::setApplicationName("velquo");
     QApplication::setDesktopFileName("velquo");
     if (QStyle* classic = QStyleFactory::create("Windows")) {
-        QApplication::setStyle(classic);
         QApplication::setPalette(classic->standardPalette());
+        QApplication::setStyle(new CaptionStyle(classic));
     }
     app.setQuitOnLastWindowClosed(false);
     app.installEventFilter(new HeldKeys(&app));

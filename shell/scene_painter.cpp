@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "shell/bold_text.h"
 #include "shell/colours.h"
 #include "shell/fonts.h"
 #include "shell/painter_state.h"
@@ -136,6 +137,7 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
     p.setClipRect(area, Qt::IntersectClip);
     p.setFont(block.font);
     p.setPen(colour(c.foreColor));
+    const bool ownBold = drawsOwnBold(p, block.font);
     qreal top = area.top();
     for (const TextLineCache& line : block.lines) {
         if (top >= area.top() + area.height())
@@ -145,7 +147,10 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
             x += std::round((area.width() - line.width) / 2);
         if (c.alignment == scene::Alignment::Right)
             x += std::round(area.width() - line.width);
-        p.drawStaticText(QPointF(x, top), line.text);
+        if (ownBold)
+            drawBoldText(p, QPointF(x, top), block.font, line.text.text());
+        else
+            p.drawStaticText(QPointF(x, top), line.text);
         top += block.pitch;
     }
 }

@@ -75,8 +75,12 @@ def start_wayland_compositor(env, runtime_dir):
     end = time.monotonic() + 10
     while not os.path.exists(os.path.join(runtime_dir, socket)) and time.monotonic() < end:
         time.sleep(0.05)
+    # The headless compositor has no GPU, and the game's widgets draw in shared memory
+    # anyway. Naming no GPU buffer integration keeps Qt from loading the EGL stack, whose
+    # leaks at exit would fail a sanitizer run (Qt says once that it found none).
     return compositor, dict(env, XDG_RUNTIME_DIR=runtime_dir, WAYLAND_DISPLAY=socket,
-                            QT_QPA_PLATFORM="wayland")
+                            QT_QPA_PLATFORM="wayland",
+                            QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="none")
 
 
 def game_window():
