@@ -59,6 +59,8 @@ class Play {
         runtime.bind(game.bindings());
         runtime.observe([this](const runtime::Delivered& d) {
             log.push_back({d.binding.control, d.atUs / 1000, d.load});
+            if (onDelivery)
+                onDelivery(d);
         });
         runtime.show();
     }
@@ -80,8 +82,10 @@ class Play {
     }
     void advance(std::int64_t ms) { runUntil(clock.nowMs() + ms); }
 
-    runtime::Delivery click(const char* button) {
-        runtime::Delivery d = runtime.click(button);
+    // A press, at `atMs` if it was made earlier than the loop got to it.
+    runtime::Delivery click(const char* button, std::optional<std::int64_t> atMs = {}) {
+        runtime::Delivery d =
+            runtime.click(button, atMs ? std::optional(*atMs * 1000) : std::nullopt);
         if (afterEvent)
             afterEvent();
         return d;
@@ -162,6 +166,8 @@ class Play {
     game::Game game;
     std::vector<Delivered> log;
     std::function<void()> afterEvent;
+    // Sees every delivery before its handler runs, in the state the handler will find.
+    std::function<void(const runtime::Delivered&)> onDelivery;
 };
 
 }  // namespace velquo::testing

@@ -5,6 +5,12 @@
 //   VELQUO_RANDOM_PLAY_SEED=<seed> velquo_game_tests --gtest_filter='*RandomPlay*/<shard>'
 //
 // VELQUO_RANDOM_PLAY_GAMES sets the number of games of the whole run (all shards together).
+//
+// The loop is stalled at random as a busy host stalls it, from a few ms up to the longest
+// stretch the runtime catches up: presses made meanwhile reach the game late but with their
+// own moments, and every late tick is caught up. A twin of each program gets the same
+// presses at the same moments with no stall at all, and must go delivery for delivery the
+// same way.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +85,10 @@ struct Tally {
     std::uint64_t homePage = 0;        // HP pressed
     std::uint64_t earlyStops = 0;      // Stop pressed before the meter's first tick
     std::uint64_t minimisedDrops = 0;  // drops that ended with the window minimised
+    std::uint64_t stalls = 0;
+    std::uint64_t longStalls = 0;      // a second or more
+    std::uint64_t stalledPresses = 0;  // presses made while the loop was stalled
+    std::uint64_t landings = 0;        // jumps whose landing the referee timed
 };
 
 // How the player presses Go: once segment `segment` is lit, `delay` ms later.
@@ -104,7 +114,8 @@ struct Watched {
           comments(f.array("Kome")),
           endings(f.array("Fin")),
           tem(f("Tem")),
-          earth(f("Erath")) {
+          earth(f("Erath")),
+          hero(f("Hero")) {
         for (std::size_t i = 0; i < kTimers.size(); ++i) timers[i] = &f(kTimers[i]);
         for (std::size_t i = 0; i < kButtons.size(); ++i) buttons[i] = &f(kButtons[i]);
     }
@@ -121,6 +132,7 @@ struct Watched {
     const scene::ControlArray& endings;
     const Control& tem;
     const Control& earth;
+    const Control& hero;
     std::array<Control*, kTimers.size()> timers{};
     std::array<Control*, kButtons.size()> buttons{};
 };
@@ -132,6 +144,7 @@ class Program {
     Program(std::uint64_t seed, std::size_t picturesPerLoad, Tally& tally, Experience& experience)
         : rng_(seed), picturesPerLoad_(picturesPerLoad), tally_(tally), experience_(experience) {
         p_.afterEvent = [this] { referee(); };
+        p_.onDelivery = [this](const runtime::Delivered& d) { observe(d); };
         referee();
     }
 
@@ -143,9 +156,12 @@ class Program {
                 fail("the game has not ended " + std::to_string(kStuckMs) + " ms after its load");
                 break;
             }
+            if (stallEnd_) {
+                endStall();
+                continue;
+            }
             const std::optional<std::int64_t> due = p_.runtime.nextDueUs();
-            Pending& act = *std::min_element(pending_.begin(), pending_.end(),
-                                             [](auto& a, auto& b) { return a.at < b.at; });
+            Pending& act = earliest();
             // A tick and a press at the same moment come in either order.
             if (due && (*due < act.at * 1000 || (*due == act.at * 1000 && coin(0.5)))) {
                 p_.runUntil(*due / 1000);
@@ -160,11 +176,53 @@ class Program {
     }
 
   private:
-    enum class Action { Stop, Go, Finish, Resize, ExtraClick, Close };
+    enum class Action { Stop, Go, Finish, Resize, ExtraClick, Close, Stall };
     struct Pending {
         std::int64_t at;
         Action what;
     };
+    static bool isPress(Action a) {
+        return a == Action::Stop || a == Action::Go || a == Action::Finish ||
+               a == Action::ExtraClick;
+    }
+    Pending& earliest() {
+        return *std::min_element(pending_.begin(), pending_.end(),
+                                 [](auto& a, auto& b) { return a.at < b.at; });
+    }
+
+    // The loop got back from a stall: every press made meanwhile reaches the game now, with
+    // the moment it was made; then every tick due by now is caught up, one at a time. What
+    // is not a press (a resize, a close, the next stall) waits until then.
+    void endStall() {
+        const std::int64_t end = *stallEnd_;
+        stallEnd_.reset();
+        p_.clock.set(end);
+        for (Pending* act = &earliest(); act->at <= end && isPress(act->what) && failure_.empty();
+             act = &earliest()) {
+            pressedAt_ = act->at;
+            ++tally_.stalledPresses;
+            perform(*act);
+            pressedAt_.reset();
+            // The window showed nothing new meanwhile, so the player reacts only afterwards.
+            if (!p_.runtime.loaded())
+                return;
+        }
+        catchUp();
+        for (Pending& act : pending_) act.at = std::max(act.at, end);
+    }
+    void catchUp() {
+        while (p_.runtime.deliverNextTick()) referee();
+    }
+    // From a few ms, as a busy desktop gives, up to the longest the runtime catches up.
+    std::int64_t stallLength() {
+        const double r = std::uniform_real_distribution<>(0, 1)(rng_);
+        if (r < 0.8)
+            return uniform(2, 60);
+        if (r < 0.97)
+            return uniform(60, 1000);
+        ++tally_.longStalls;
+        return uniform(1000, runtime::Runtime::kCatchUpBoundUs / 1000);
+    }
 
     bool coin(double p) { return std::bernoulli_distribution(p)(rng_); }
     std::int64_t uniform(std::int64_t from, std::int64_t to) {
@@ -185,7 +243,7 @@ class Program {
     // A fresh load: the window opens at its design size and the player starts a new game.
     void newGame() {
         loadStart_ = p_.now();
-        p_.desktop.height = kDesignHeight;
+        setHeight(kDesignHeight);
         goPlanned_ = finishPlanned_ = dropSeen_ = aiming_ = aimedLaunch_ = false;
         watchSegment_.reset();
         // Now and then Stop is pressed before the meter has even moved.
@@ -197,6 +255,7 @@ class Program {
             {after(1500), Action::Resize},
             {after(900), Action::ExtraClick},
             {after(60'000), Action::Close},
+            {after(700), Action::Stall},
         }};
     }
 
@@ -236,6 +295,11 @@ class Program {
                 break;
             case Action::Close:
                 close();
+                break;
+            case Action::Stall:
+                ++tally_.stalls;
+                stallEnd_ = p_.now() + stallLength();
+                schedule(Action::Stall, after(700));
                 break;
         }
     }
@@ -313,8 +377,14 @@ class Program {
         const bool dropping = watched_->runs(6);
         const std::size_t requests = p_.desktop.requests.size();
 
-        const bool delivered = p_.click(button) == runtime::Delivery::Delivered;
-        if (delivered != pressable) {
+        // The twin gets the press at the moment the player made it, however late this game's
+        // loop gets to it.
+        const std::int64_t madeAt = pressedAt_.value_or(p_.now());
+        twin_.runUntil(madeAt);
+        twin_.runtime.click(button, madeAt * 1000);
+        const bool delivered = p_.click(button, pressedAt_) == runtime::Delivery::Delivered;
+        // A press made during a stall is judged at its own moment, after ticks still to come.
+        if (!pressedAt_ && delivered != pressable) {
             fail(std::string("a press on ") + button +
                  (pressable ? ", visible and enabled, raised no Click"
                             : ", hidden or disabled, raised a Click"));
@@ -334,17 +404,100 @@ class Program {
     }
 
     void resize(float height) {
-        p_.desktop.height = height;
+        setHeight(height);
         referee();
+    }
+    // The twin sees the same height from the same moment.
+    void setHeight(float height) {
+        p_.desktop.height = height;
+        twin_.runUntil(p_.now());
+        twin_.desktop.height = height;
     }
 
     void close() {
         ++tally_.closes;
+        // What came due before the close still runs first, in both games alike.
+        catchUp();
+        twin_.runUntil(p_.now());
+        twin_.runtime.requestClose();
         p_.runtime.requestClose();
         referee();
     }
 
     // --- The referee --------------------------------------------------------------------
+
+    // Every delivery, before its handler runs: the moments of the lap, the choice and the
+    // jump are checked.
+    void observe(const runtime::Delivered& d) {
+        burst_.push_back(sinceReferee_++ > 0);
+        const std::string& c = d.binding.control;
+        if (!watched_ || d.load != load_)
+            return;
+        const Watched& w = *watched_;
+        if (c == "Stopu") {
+            stopAtUs_ = d.atUs;
+        } else if (c == "Timer4" && stopAtUs_ && d.atUs - *stopAtUs_ != 2'300'000) {
+            fail("Timer4 came " + std::to_string(d.atUs - *stopAtUs_) +
+                 " us after the Stop click, not 2300 ms");
+        } else if (c == "Timer2") {
+            const std::int64_t interval = std::int64_t{w.timer(2).interval} * 1000;
+            if (interval != 50'000 && interval != 90'000 && interval != 130'000)
+                fail("the lap runs every " + std::to_string(interval) + " us");
+            if (lastLapUs_ && d.atUs - *lastLapUs_ != interval)
+                fail("a lap tick came " + std::to_string(d.atUs - *lastLapUs_) +
+                     " us after the one before, not every " + std::to_string(interval));
+            lastLapUs_ = d.atUs;
+        } else if (c == "Go" && !w.runs(5)) {
+            const Control& go = w.button("Go");
+            const bool fromRest = watched_->hero.top == go.top - watched_->hero.height;
+            launch_ = Launch{d.atUs, fromRest ? landingTick(go.top) : 1, 0, 0, false};
+        } else if (c == "Timer5" && launch_) {
+            ++launch_->ticks;
+            launch_->lastUs = d.atUs;
+            launch_->lit = w.track[kFramedSegment].backColor == Yellow;
+        }
+    }
+
+    // The tick of Timer5 on which Hero lands, counted from the click on Go, by take-off place.
+    static int landingTick(float goTop) { return goTop == 5190 ? 38 : goTop == 4620 ? 49 : 67; }
+
+    // Once Hero has landed: on the right tick, at the right moment, and a catch exactly when
+    // the framed segment was lit at that tick.
+    void checkLanding() {
+        const Watched& w = *watched_;
+        if (!launch_ || w.runs(5) || launch_->ticks == 0)
+            return;
+        ++tally_.landings;
+        const Launch l = *launch_;
+        launch_.reset();
+        if (l.ticks != l.expectedTicks || l.lastUs - l.clickUs != l.ticks * 10'000) {
+            fail("Hero landed on tick " + std::to_string(l.ticks) + ", " +
+                 std::to_string(l.lastUs - l.clickUs) + " us after Go, not on tick " +
+                 std::to_string(l.expectedTicks));
+        }
+        if (l.lit ? w.earth.fillColor != Blue : !w.comments[3].visible)
+            fail(l.lit ? "Hero landed on the lit segment and missed"
+                       : "Hero landed beside the CO2 and no miss shows");
+    }
+
+    // The twin, without a stall, went delivery for delivery as this game did.
+    void compareWithTwin() {
+        if (twin_.log.size() != p_.log.size())
+            fail("without stalls the load had " + std::to_string(twin_.log.size()) +
+                 " deliveries, with them " + std::to_string(p_.log.size()));
+        for (std::size_t i = 0; i < std::min(twin_.log.size(), p_.log.size()); ++i) {
+            const Delivered& a = p_.log[i];
+            const Delivered& b = twin_.log[i];
+            if (a.control != b.control || a.atMs != b.atMs || a.load != b.load) {
+                fail("delivery " + std::to_string(i) + " was " + a.control + " at " +
+                     std::to_string(a.atMs) + " ms with stalls, " + b.control + " at " +
+                     std::to_string(b.atMs) + " ms without");
+                break;
+            }
+        }
+        if (twin_.game.lapStep != p_.game.lapStep || twin_.game.meterStep != p_.game.meterStep)
+            fail("the form variables differ from the game without stalls");
+    }
 
     void fail(const std::string& rule) {
         if (!failure_.empty())
@@ -362,6 +515,7 @@ class Program {
     void referee() {
         ++tally_.events;
         checkDeliveries();
+        sinceReferee_ = 0;
         if (p_.runtime.loaded() && p_.runtime.loadCount() != load_) {
             endGame();
             startLoad();
@@ -371,6 +525,7 @@ class Program {
             return;
         }
         checkScene();
+        checkLanding();
         snapshot();
     }
 
@@ -384,7 +539,9 @@ class Program {
                      " while load " + std::to_string(load_) + " was showing");
                 continue;
             }
-            if (const int t = indexOf(kTimers, d.control); t >= 0) {
+            // Within a burst of caught-up events the state before each was never shown.
+            if (burst_[seen_]) {
+            } else if (const int t = indexOf(kTimers, d.control); t >= 0) {
                 if (!running_[static_cast<std::size_t>(t)])
                     fail("a tick reached " + d.control + ", which was not running");
             } else if (const int b = indexOf(kButtons, d.control);
@@ -401,14 +558,22 @@ class Program {
         load_ = p_.runtime.loadCount();
         watched_ = std::make_unique<Watched>(p_.runtime, p_.form());
         meterTicked_ = commentsEnded_ = closing_ = pictureDrawn_ = caught_ = missed_ = false;
+        stopAtUs_.reset();
+        lastLapUs_.reset();
+        launch_.reset();
         // Earlier games' events are of no further use; keeping them would grow memory.
+        if (load_ > 1)
+            compareWithTwin();
         p_.log.clear();
-        p_.desktop.requests.clear();
+        twin_.log.clear();
+        burst_.clear();
         seen_ = 0;
-        // A fresh load owns exactly its own pictures: nothing of an earlier load survives.
-        if (scene::Picture::liveCount() != picturesPerLoad_) {
-            fail("a fresh load holds " + std::to_string(scene::Picture::liveCount()) +
-                 " pictures, not " + std::to_string(picturesPerLoad_));
+        p_.desktop.requests.clear();
+        // A fresh load owns exactly its own pictures, and so does its twin: nothing of an
+        // earlier load survives.
+        if (scene::Picture::liveCount() != 2 * picturesPerLoad_) {
+            fail("a fresh load and its twin hold " + std::to_string(scene::Picture::liveCount()) +
+                 " pictures, not " + std::to_string(2 * picturesPerLoad_));
         }
         newGame();
     }
@@ -418,6 +583,8 @@ class Program {
             return;
         ended_ = load_;
         ++tally_.games;
+        if (!p_.runtime.loaded())
+            compareWithTwin();
         tally_.catches += caught_ ? 1 : 0;
         tally_.misses += missed_ ? 1 : 0;
         watched_.reset();
@@ -466,7 +633,7 @@ class Program {
 
         caught_ = caught_ || w.earth.fillColor == Blue;
         missed_ = missed_ || w.comments[3].visible;
-        if (scene::Picture::liveCount() > picturesPerLoad_)
+        if (scene::Picture::liveCount() > 2 * picturesPerLoad_)
             fail("the pictures grew to " + std::to_string(scene::Picture::liveCount()));
     }
 
@@ -480,6 +647,7 @@ class Program {
     }
 
     Play p_;
+    Play twin_;  // the same presses at the same moments, with no stall
     std::mt19937_64 rng_;
     const std::size_t picturesPerLoad_;
     Tally& tally_;
@@ -487,7 +655,9 @@ class Program {
     std::string failure_;
 
     // The player's plan for the current game.
-    std::array<Pending, 6> pending_{};
+    std::array<Pending, 7> pending_{};
+    std::optional<std::int64_t> stallEnd_;   // the loop is busy until then
+    std::optional<std::int64_t> pressedAt_;  // the moment of a press the loop gets to late
     std::int64_t loadStart_ = 0;
     bool goPlanned_ = false;
     bool finishPlanned_ = false;
@@ -505,6 +675,20 @@ class Program {
     std::size_t seen_ = 0;
     std::array<bool, kTimers.size()> running_{};
     std::array<bool, kButtons.size()> pressable_{};
+    // Whether each delivery of the record came without the referee seeing the state before.
+    std::vector<bool> burst_;
+    int sinceReferee_ = 0;
+    // The moments the referee times the game by.
+    struct Launch {
+        std::int64_t clickUs;
+        int expectedTicks;
+        int ticks;
+        std::int64_t lastUs;
+        bool lit;  // the framed segment at the last tick, before it ran
+    };
+    std::optional<std::int64_t> stopAtUs_;
+    std::optional<std::int64_t> lastLapUs_;
+    std::optional<Launch> launch_;
     bool meterTicked_ = false;
     bool commentsEnded_ = false;
     bool closing_ = false;
@@ -553,7 +737,9 @@ TEST_P(RandomPlay, EveryEventKeepsTheRulesAPlayerReliesOn) {
     std::cout << "random play: " << tally.games << " games, " << tally.events << " events, "
               << tally.catches << " catches, " << tally.misses << " misses, " << tally.ends
               << " ends, " << tally.closes << " closes, " << tally.minimisedDrops
-              << " minimised drops; " << replay << "\n";
+              << " minimised drops, " << tally.stalls << " stalls (" << tally.longStalls
+              << " of a second or more, " << tally.stalledPresses << " presses made in one), "
+              << tally.landings << " landings timed; " << replay << "\n";
     // A shard of the default length reaches every phase and every odd press; a shorter run
     // asked for by hand may not.
     if (games >= 125) {
@@ -565,6 +751,9 @@ TEST_P(RandomPlay, EveryEventKeepsTheRulesAPlayerReliesOn) {
         EXPECT_GT(tally.homePage, 0u);
         EXPECT_GT(tally.earlyStops, 0u);
         EXPECT_GT(tally.minimisedDrops, 0u);
+        EXPECT_GT(tally.longStalls, 0u);
+        EXPECT_GT(tally.stalledPresses, 0u);
+        EXPECT_GT(tally.landings, 0u);
     }
 }
 
