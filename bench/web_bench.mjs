@@ -103,6 +103,23 @@ try {
     `gzip -9 of ${page.length} files without the fonts; the fonts and licences add ` +
     `${fixed(kb(fontBytes))} KB`);
 
+  // The renderer's main-thread time over 5 s, as a share of one core.
+  const cpuOver5s = async (cdp) => {
+    await cdp.send("Performance.enable");
+    const taskSeconds = async () => (await cdp.send("Performance.getMetrics")).metrics
+      .find((m) => m.name === "TaskDuration").value;
+    await sleep(1000);
+    const cpu0 = await taskSeconds();
+    const t0 = performance.now();
+    await sleep(5000);
+    return ((await taskSeconds()) - cpu0) / ((performance.now() - t0) / 1000) * 100;
+  };
+  const bareContext = await browser.newContext({ viewport: { width: 900, height: 650 } });
+  const bareTab = await bareContext.newPage();
+  await bareTab.goto(`${base}bare.html?meter`);
+  const bareCpu = await cpuOver5s(await bareContext.newCDPSession(bareTab));
+  await bareContext.close();
+
   // One game: the paints of the meter phase, then of the jump.
   const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
   const tab = await context.newPage();
@@ -115,17 +132,11 @@ try {
   await tab.goto(`${base}game/`);
   await tab.waitForFunction(() => window.paints.length > 0);
   const cdp = await context.newCDPSession(tab);
-  await cdp.send("Performance.enable");
-  const taskSeconds = async () => (await cdp.send("Performance.getMetrics")).metrics
-    .find((m) => m.name === "TaskDuration").value;
-  await sleep(1000);
-  const cpu0 = await taskSeconds();
-  const t0 = performance.now();
-  await sleep(5000);
-  const cpu = ((await taskSeconds()) - cpu0) / ((performance.now() - t0) / 1000) * 100;
-  const meterPaints = await tab.evaluate(() => window.paints.map(([, d]) => d));
+  const cpu = await cpuOver5s(cdp);
   say("web_cpu_meter_phase", cpu, "%", "at-most", 3, "timing",
-    "the renderer's main thread, of one core, over 5 s");
+    "the renderer's main thread, of one core, over 5 s; yardstick: the bare canvas " +
+    `changing one box every 30 ms ${fixed(bareCpu)} %`);
+  const meterPaints = await tab.evaluate(() => window.paints.map(([, d]) => d));
   const full = meterPaints.slice(-200);
   say("web_paint_full", median(full), "ms", "at-most", 2, "timing",
     `median of ${full.length} whole-scene paints in the meter phase, ${spread(full)} ms`);

@@ -3,8 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
-#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "scene/layout.h"
 #include "scene/units.h"
@@ -36,6 +36,7 @@ EM_JS(void, pageLabels, (const char* captions), { Module.page.labels(UTF8ToStrin
 EM_JS(void, pageResult, (const char* words), { Module.page.result(UTF8ToString(words)); });
 EM_JS(void, pageInvalidate, (), { Module.page.invalidate(); });
 EM_JS(void, pageEnded, (), { Module.page.ended(); });
+
 // AutoSize labels fit their caption as the page's fonts set it, in whole pixels.
 scene::TextMeasure pageMeasure() {
     return [](const std::string& text, const scene::Font& font) {
