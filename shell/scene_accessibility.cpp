@@ -172,12 +172,14 @@ int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 QAccessibleInterface* WindowAccessible::childAt(int x, int y) const {
-    // The first part in stacking order lies on top; buttons lie above every label.
+    // Buttons lie above every label; the result covers the whole window, beneath them all.
     QAccessibleInterface* found = nullptr;
     for (QAccessibleInterface* part : children()) {
         if (!part->rect().contains(x, y))
             continue;
-        if (!found || part->object())
+        if (part->object())
+            return part;
+        if (!found || found->role() == QAccessible::Notification)
             found = part;
     }
     return found;

@@ -390,17 +390,8 @@ TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     ASSERT_TRUE(focus(window));
     // Stop holds the focus at load; Tab moves it to HP.
     ASSERT_TRUE(x.xdotool({"key", "Tab", "keydown", "Return", "sleep", "1.5", "keyup", "Return"}));
-    QByteArray requested;
-    waitFor(
-        [&] {
-            QFile log(browserLog);
-            if (log.open(QIODevice::ReadOnly))
-                requested = log.readAll();
-            return requested.endsWith('\n');
-        },
-        5s);
     // Any further request would have been asked during the hold, long before now.
-    EXPECT_EQ(requested, QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
+    EXPECT_EQ(waitForBrowserRequest(), QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
 }

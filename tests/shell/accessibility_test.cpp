@@ -65,6 +65,11 @@ TEST(Accessibility, AtLoadTheTreeHoldsTheShownButtonsAndTextsInTabOrder) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->rect().topLeft(), p.window().mapToGlobal(shell::pixelBox(p("Tai")).topLeft()));
     EXPECT_TRUE(title->isValid());
+    // A screen reader's pointer finds the text or button under it.
+    QAccessibleInterface* window = windowPart(p);
+    EXPECT_EQ(window->childAt(title->rect().center().x(), title->rect().center().y()), title);
+    const QPoint stop = p.button("Stopu")->mapToGlobal(p.button("Stopu")->rect().center());
+    EXPECT_EQ(window->childAt(stop.x(), stop.y()), partNamed(p, "Stop"));
     // HP's caption does not say what it does; its description does.
     EXPECT_EQ(partNamed(p, "HP")->text(QAccessible::Description).toStdString(),
               "作者のホームページをブラウザで開きます");
