@@ -96,7 +96,10 @@ test("the load: the scene centred at its design size, its title, icon, faces and
 });
 
 test("a device-pixel ratio of 2 draws every edge on whole device pixels", { timeout: 60000 }, async () => {
-  const { context, page } = await openGame(browser, server.url, { deviceScaleFactor: 2 });
+  // In a window smaller than the scene, the scene starts at its top left and scrolls.
+  const { context, page } = await openGame(browser, server.url,
+    { deviceScaleFactor: 2, viewport: { width: 600, height: 400 } });
+  assert.deepEqual(await page.locator("#scene").boundingBox(), { x: 0, y: 0, width: 784, height: 568 });
   assert.equal(await page.evaluate(() => document.getElementById("canvas").width), 1568);
   assert.deepEqual(await probe(page, atLoad), []);
   await context.close();
