@@ -188,9 +188,9 @@ class Session {
         const std::string over = std::to_string(lateness_.size()) + " ticks over " +
                                  bench::formatNumber(seconds_) + " s";
         report.figure("timer_lateness_p50", percentile(lateness_, 50), "ms",
-                      {bench::Bound::AtMost, 1}, over);
+                      {bench::Bound::AtMost, 0.1}, over);
         report.figure("timer_lateness_p99", percentile(lateness_, 99), "ms",
-                      {bench::Bound::AtMost, 3},
+                      {bench::Bound::AtMost, 1},
                       "max " + bench::formatNumber(percentile(lateness_, 100)) + " ms");
         const auto early =
             std::count_if(lateness_.begin(), lateness_.end(), [](double ms) { return ms < 0; });

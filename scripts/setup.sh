@@ -29,6 +29,7 @@ package=(
 test=(
     libgtest-dev googletest # the test suite
     libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
+    libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
     weston qt6-wayland # the game on a headless Wayland compositor

@@ -1,0 +1,353 @@
+// How faithfully the real window keeps the game's time: the game exactly as the program runs
+// it, on the steady clock in its window on the X display named by DISPLAY, played by a bench
+// player whose presses go through the X server as real input (XTest), each aimed at its
+// moment from a thread of its own.
+//
+//   velquo_fidelity_bench idle|cpu|grab <games>
+//
+// idle: nothing else runs; also gives go_to_first_frame.
+// cpu:  busy processes on twice as many cores as the machine has.
+// grab: another X client grabs the whole screen every 100 ms, as a screen recorder does.
+//
+// Every game stops the meter at a chosen value (each speed and take-off place in turn) and
+// presses Go so that Hero lands in the middle of the span in which segment 23 is lit. A press
+// whose X server time landed more than 10 ms from its aim was not sent as meant: it is
+// counted apart. Only the timing being wrong (a tick before its time, a skipped gap, or a
+// press sent as meant that missed) fails the command, never a slow machine.
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/report.h"
+#include "runtime/runtime.h"
+#include "scene/colour.h"
+#include "shell/application_setup.h"
+#include "shell/running_game.h"
+#include "shell/shell_desktop.h"
+
+// Xlib's macros (Bool, Status, ...) clash with Qt's names: it comes after every Qt header.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+using namespace velquo;
+
+constexpr double kAimToleranceMs = 10;
+
+std::int64_t monotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// The other load on the machine, for as long as the object lives: child processes.
+class Load {
+  public:
+    enum class Kind { Idle, Cpu, Grab };
+    explicit Load(Kind kind) {
+        if (kind == Kind::Cpu) {
+            const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+            for (long i = 0; i < 2 * cores; ++i)
+                spawn([] {
+                    for (;;) asm volatile("");
+                });
+        } else if (kind == Kind::Grab) {
+            spawn([] {
+                Display* d = XOpenDisplay(nullptr);
+                if (!d)
+                    _exit(1);
+                const Window root = DefaultRootWindow(d);
+                XWindowAttributes a{};
+                XGetWindowAttributes(d, root, &a);
+                for (;;) {
+                    if (XImage* image =
+                            XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width),
+                                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap))
+                        XDestroyImage(image);
+                    usleep(100'000);
+                }
+            });
+        }
+    }
+    ~Load() {
+        for (pid_t p : children_) kill(p, SIGKILL);
+        for (pid_t p : children_) waitpid(p, nullptr, 0);
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+  private:
+    template <class Body>
+    void spawn(Body body) {
+        const pid_t p = fork();
+        if (p == 0) {
+            body();
+            _exit(0);
+        }
+        if (p > 0)
+            children_.push_back(p);
+    }
+    std::vector<pid_t> children_;
+};
+
+// Sends a left click through the X server at a chosen moment, from a thread of its own, so
+// that a busy game loop cannot hold the press back: only the X server's own time counts.
+class XPress {
+  public:
+    ~XPress() { wait(); }
+    void at(QPoint where, std::int64_t monotonicAtUs) {
+        wait();
+        thread_ = std::thread([where, monotonicAtUs] {
+            Display* d = XOpenDisplay(nullptr);
+            if (!d)
+                return;
+            XTestFakeMotionEvent(d, -1, where.x(), where.y(), 0);
+            XFlush(d);
+            const timespec when{static_cast<time_t>(monotonicAtUs / 1'000'000),
+                                static_cast<long>(monotonicAtUs % 1'000'000) * 1000};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr);
+            XTestFakeButtonEvent(d, 1, True, 0);
+            XTestFakeButtonEvent(d, 1, False, 0);
+            XCloseDisplay(d);
+        });
+    }
+    void wait() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+};
+
+// Where Go takes off, told by its Top: the tick of Timer5 that lands and the nominal flight.
+int landingTick(float goTop) {
+    return goTop == 5190 ? 38 : goTop == 4620 ? 49 : 67;
+}
+
+class Bench {
+  public:
+    Bench(Load::Kind kind, int games)
+        : kind_(kind), games_(games), game_(clock_, shell::openInBrowser) {
+        game_.runtime.observe([this](const runtime::Delivered& d) { delivered(d); });
+        QObject::connect(&game_.pump, &shell::EventPump::finished, qApp, &QCoreApplication::quit);
+        // The steady clock is the monotonic one: where the runtime's zero lies on it.
+        zeroUs_ = monotonicUs() - clock_.nowUs();
+    }
+
+    int run() {
+        game_.start();
+        newGame();
+        QApplication::exec();
+        press_.wait();
+        return report();
+    }
+
+  private:
+    struct Game {
+        int stopAt = 0;
+        std::optional<std::int64_t> lapStartUs;
+        int lapStep = 0;
+        std::int64_t aimUs = 0;
+        std::optional<std::int64_t> goUs;     // where the press was placed: its X time
+        std::optional<std::int64_t> frameUs;  // the first frame with Hero moved, on screen
+        std::int64_t landingWallUs = 0;
+        int flightMs = 0;
+        std::vector<std::int64_t> lapWallUs;
+        int lapIntervalMs = 0;
+        bool landed = false;
+    };
+
+    scene::Form& form() { return game_.runtime.form(); }
+    QPoint onScreen(const char* button) {
+        auto* b = game_.pump.window()->findChild<QPushButton*>(button);
+        return b->mapToGlobal(b->rect().center());
+    }
+    void pressAt(const char* button, std::int64_t runtimeUs) {
+        press_.at(onScreen(button), runtimeUs + zeroUs_);
+    }
+
+    void newGame() {
+        // Near, middle and far at 50 ms; near and middle at 90 ms; near at 130 ms.
+        static constexpr std::array<int, 6> kMeterValues{4, 2, 0, 8, 9, 10};
+        game_now_ = Game{};
+        game_now_.stopAt = kMeterValues[played_.size() % kMeterValues.size()];
+        stopped_ = false;
+    }
+
+    void delivered(const runtime::Delivered& d) {
+        const std::string& c = d.binding.control;
+        const std::int64_t wallUs = clock_.nowUs();
+        if (d.binding.event == runtime::Event::Timer) {
+            lateness_.push_back(static_cast<double>(wallUs - d.atUs) / 1000);
+            early_ += wallUs < d.atUs ? 1 : 0;
+        }
+        Game& g = game_now_;
+        if (c == "Timer1" && !stopped_ && game_.game.meterStep % 11 == g.stopAt) {
+            // This tick lights the chosen segment: press Stop in the middle of its 30 ms.
+            stopped_ = true;
+            pressAt("Stopu", d.atUs + 15'000);
+        } else if (c == "Timer4") {
+            g.lapStartUs = d.atUs;
+            g.lapStep = game_.game.lapStep;
+            QTimer::singleShot(0, qApp, [this] { aimGo(); });
+        } else if (c == "Timer2") {
+            g.lapWallUs.push_back(wallUs);
+        } else if (c == "Go" && !g.goUs) {
+            g.goUs = d.atUs;
+        } else if (c == "Timer5" && g.goUs && !g.frameUs) {
+            // Once this tick's repaint is on its way to the X server, control is back here.
+            QTimer::singleShot(0, qApp, [this] { game_now_.frameUs = clock_.nowUs(); });
+            g.landingWallUs = wallUs;
+        } else if (c == "Timer5" && g.goUs) {
+            g.landingWallUs = wallUs;
+            QTimer::singleShot(0, qApp, [this] { afterJumpTick(); });
+        }
+    }
+
+    // Hero lands halfway through the span in which segment 23 is lit.
+    void aimGo() {
+        Game& g = game_now_;
+        const scene::Form& f = form();
+        g.lapIntervalMs = f("Timer2").interval;
+        const std::int64_t interval = std::int64_t{g.lapIntervalMs} * 1000;
+        const int tick = landingTick(f("Go").top);
+        g.flightMs = tick * 10;
+        const std::int64_t litFrom = *g.lapStartUs + (24 - g.lapStep) * interval;
+        g.aimUs = litFrom + interval / 2 - tick * 10'000;
+        pressAt("Go", g.aimUs);
+    }
+
+    void afterJumpTick() {
+        Game& g = game_now_;
+        if (g.landed || game_.runtime.running("Timer5"))
+            return;
+        g.landed = true;
+        const bool caught = form()("Erath").fillColor == scene::colours::Blue;
+        played_.push_back({g, caught});
+        if (static_cast<int>(played_.size()) >= games_) {
+            QTimer::singleShot(200, qApp, [this] { game_.pump.window()->close(); });
+            return;
+        }
+        waitForAgain();
+    }
+
+    // もう一回 shows at once after a miss, after the drop after a catch.
+    void waitForAgain() {
+        if (!form()("St").visible) {
+            QTimer::singleShot(50, qApp, [this] { waitForAgain(); });
+            return;
+        }
+        pressAt("St", clock_.nowUs() + 100'000);
+        QTimer::singleShot(150, qApp, [this] { newGame(); });
+    }
+
+    int report() const {
+        const std::string name = std::string("fidelity_") + (kind_ == Load::Kind::Idle  ? "idle"
+                                                             : kind_ == Load::Kind::Cpu ? "cpu"
+                                                                                        : "grab");
+        const std::string condition = kind_ == Load::Kind::Idle ? "nothing else running"
+                                      : kind_ == Load::Kind::Cpu
+                                          ? "busy processes on twice the cores"
+                                          : "the screen grabbed every 100 ms";
+        int asMeant = 0, caught = 0;
+        std::vector<double> jumpOff, lapOff, toFrame;
+        for (const auto& [g, wasCaught] : played_) {
+            if (g.lapWallUs.size() >= 2) {
+                const auto span = static_cast<double>(g.lapWallUs.back() - g.lapWallUs.front());
+                const double nominal =
+                    static_cast<double>(g.lapWallUs.size() - 1) * g.lapIntervalMs * 1000;
+                lapOff.push_back(std::abs(span / nominal - 1) * 100);
+            }
+            if (!g.goUs)
+                continue;
+            const auto flown = static_cast<double>(g.landingWallUs - *g.goUs);
+            jumpOff.push_back(std::abs(flown / (g.flightMs * 1000.0) - 1) * 100);
+            if (g.frameUs)
+                toFrame.push_back(static_cast<double>(*g.frameUs - *g.goUs) / 1000);
+            if (std::abs(static_cast<double>(*g.goUs - g.aimUs)) / 1000 > kAimToleranceMs)
+                continue;
+            ++asMeant;
+            caught += wasCaught ? 1 : 0;
+        }
+        const auto worst = [](const std::vector<double>& v) {
+            return v.empty() ? NAN : *std::max_element(v.begin(), v.end());
+        };
+        bench::Report report;
+        if (kind_ == Load::Kind::Idle) {
+            report.distribution("go_to_first_frame", toFrame, "ms", {bench::Bound::AtMost, 10.5},
+                                "the Go press's X time to the repaint with Hero moved handed to "
+                                "the X server; yardstick: the first Timer5 tick at 10 ms");
+        }
+        report.figure(name + "_ticks_early", early_, "ticks",
+                      {bench::Bound::AtMost, 0, bench::Weight::Correctness}, condition);
+        report.figure(name + "_gaps_skipped", static_cast<double>(game_.runtime.gapsSkipped()),
+                      "gaps", {bench::Bound::AtMost, 0, bench::Weight::Correctness}, condition);
+        report.figure(name + "_jump_pace", worst(jumpOff), "%", {bench::Bound::AtMost, 2},
+                      "off 380/490/670 ms at worst, the press's X time to the landing tick; " +
+                          bench::formatSpread(jumpOff) + " % over " +
+                          std::to_string(jumpOff.size()) + " jumps, " + condition);
+        report.figure(name + "_lap_pace", worst(lapOff), "%", {bench::Bound::AtMost, 2},
+                      "off the chosen interval at worst, first to last lap tick; " +
+                          bench::formatSpread(lapOff) + " %, " + condition);
+        report.figure(name + "_catches_missed", asMeant - caught, "games",
+                      {bench::Bound::AtMost, 0, bench::Weight::Correctness},
+                      std::to_string(caught) + " catches of " + std::to_string(asMeant) +
+                          " presses sent as meant; " +
+                          std::to_string(played_.size() - static_cast<std::size_t>(asMeant)) +
+                          " of " + std::to_string(played_.size()) +
+                          " games counted apart, their press's X time more than 10 ms off its "
+                          "aim; " +
+                          condition);
+        return report.exitStatus();
+    }
+
+    const Load::Kind kind_;
+    const int games_;
+    runtime::SteadyClock clock_;
+    shell::RunningGame game_;
+    std::int64_t zeroUs_ = 0;
+    XPress press_;
+    Game game_now_;
+    bool stopped_ = false;
+    std::vector<std::pair<Game, bool>> played_;
+    std::vector<double> lateness_;
+    int early_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string condition = argc == 3 ? argv[1] : "";
+    const int games = argc == 3 ? std::atoi(argv[2]) : 0;
+    if ((condition != "idle" && condition != "cpu" && condition != "grab") || games <= 0) {
+        std::fprintf(stderr, "usage: velquo_fidelity_bench idle|cpu|grab <games>\n");
+        return EXIT_FAILURE;
+    }
+    const Load::Kind kind = condition == "idle"  ? Load::Kind::Idle
+                            : condition == "cpu" ? Load::Kind::Cpu
+                                                 : Load::Kind::Grab;
+    // The load starts before the window, so that nothing of the game is forked with it.
+    const Load load(kind);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    shell::setUpApplication(app);
+    return Bench(kind, games).run();
+}
