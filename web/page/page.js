@@ -351,12 +351,14 @@
 
   async function start() {
     const faces = ['bold 16px "ＭＳ Ｐゴシック"', '21px "HG創英角ﾎﾟｯﾌﾟ体"'];
-    const [module] = await Promise.all([
-      createVelquo({ page }),
+    // The pictures are decoded while the faces still load.
+    await Promise.all([
+      createVelquo({ page }).then((module) => {
+        core = module;
+        return decodeArt();
+      }),
       ...faces.map((face) => document.fonts.load(face, "地球あア")),
     ]);
-    core = module;
-    await decodeArt();
     fitCanvas();
     game = new core.PageGame();
     game.start();
