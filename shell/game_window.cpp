@@ -167,12 +167,22 @@ void GameWindow::paintEvent(QPaintEvent* event) {
     {
         QPainter p(this);
         // Frames for the screen come from the layer; a render anywhere else (a grab, a
-        // screenshot) paints the scene afresh.
+        // screenshot) paints the scene afresh, and so does the first frame on screen, which
+        // shows sooner without drawing the layer first. The layer is drawn just after it,
+        // long before the first tick.
         QBackingStore* store = backingStore();
-        if (store && p.paintEngine()->paintDevice() == store->paintDevice()) {
+        const bool onScreen = store && p.paintEngine()->paintDevice() == store->paintDevice();
+        if (onScreen && framed_) {
             layer_.paint(p, painter_, *form_, event->region(), size(), devicePixelRatioF());
         } else {
             painter_.paint(p, *form_, event->region());
+        }
+        if (onScreen && !framed_) {
+            framed_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (form_)
+                    layer_.update(painter_, *form_, size(), devicePixelRatioF());
+            });
         }
     }
     if (!settled_) {

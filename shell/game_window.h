@@ -68,6 +68,7 @@ class GameWindow final : public QWidget {
     Handlers handlers_;
     ScenePainter painter_;
     SceneLayer layer_;
+    bool framed_ = false;                   // a frame has been put on screen
     std::vector<SceneButton*> focusOrder_;  // TabIndex order
     scene::FocusRing focus_;
     // While the buttons are synced Qt moves the focus off a button it hides or disables on

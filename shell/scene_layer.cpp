@@ -23,22 +23,35 @@ void copyArea(QPainter& p, const QImage& from, const QRegion& area) {
     }
 }
 
+QSize deviceSize(QSize logicalSize, qreal dpr) {
+    return {static_cast<int>(std::ceil(logicalSize.width() * dpr)),
+            static_cast<int>(std::ceil(logicalSize.height() * dpr))};
+}
+
 }  // namespace
+
+bool SceneLayer::fits(QSize logicalSize, qreal dpr) const {
+    return scene_.size() == deviceSize(logicalSize, dpr) && scene_.devicePixelRatio() == dpr;
+}
 
 void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& form,
                        const QRegion& dirty, QSize logicalSize, qreal dpr) {
+    update(painter, form, logicalSize, dpr);
+    copyArea(p, scene_, dirty);
+}
+
+void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
+                        qreal dpr) {
     const auto controls = form.controls();
     const std::size_t start = ScenePainter::groundStart(form);
     SceneSnapshot ground(controls.subspan(start));
     SceneSnapshot above(controls.first(start));
 
     QRegion groundStale, sceneStale;
-    const QSize device(static_cast<int>(std::ceil(logicalSize.width() * dpr)),
-                       static_cast<int>(std::ceil(logicalSize.height() * dpr)));
-    if (scene_.size() != device || scene_.devicePixelRatio() != dpr) {
+    if (!fits(logicalSize, dpr)) {
         // A new window, a resize or a move to a screen of another density: start afresh.
         for (QImage* image : {&ground_, &scene_}) {
-            *image = QImage(device, QImage::Format_RGB32);
+            *image = QImage(deviceSize(logicalSize, dpr), QImage::Format_RGB32);
             image->setDevicePixelRatio(dpr);
         }
         groundStale = sceneStale = QRect(QPoint(0, 0), logicalSize);
@@ -58,7 +71,6 @@ void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& fo
         copyArea(s, ground_, sceneStale);
         painter.paint(s, form, sceneStale, ScenePainter::Part::AboveGround);
     }
-    copyArea(p, scene_, dirty);
 }
 
 }  // namespace velquo::shell

@@ -24,7 +24,13 @@ class SceneLayer {
     void paint(QPainter& p, ScenePainter& painter, const scene::Form& form, const QRegion& dirty,
                QSize logicalSize, qreal dpr);
 
+    // Brings the layer up to date with the form, drawing it whole if it was drawn for
+    // another size or density.
+    void update(ScenePainter& painter, const scene::Form& form, QSize logicalSize, qreal dpr);
+
   private:
+    bool fits(QSize logicalSize, qreal dpr) const;
+
     QImage ground_, scene_;
     // What the two images show of the controls in each, while they are not null.
     SceneSnapshot groundHeld_, aboveHeld_;
