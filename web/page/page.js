@@ -27,7 +27,7 @@
   // or button release that made it, and the press belongs at the release.
   let pressMoment = null;
   const buttons = new Map(); // stored index of the control -> <button>
-  const pictures = new Map(); // picture handle -> canvas holding its pixels
+  const pictures = new Map(); // picture handle -> its pixels, and its copies scaled to boxes
 
   // System colours resolve to the browser's own, as the desktop takes them from its style.
   const systemColours = new Map([
@@ -124,16 +124,28 @@
       holder.width = width;
       holder.height = height;
       holder.getContext("2d").putImageData(image, 0, 0);
-      pictures.set(handle, holder);
+      pictures.set(handle, { holder, scaled: new Map() });
     },
     forgetPictures() {
       pictures.clear();
     },
     picture(handle, x, y, w, h) {
-      // Stretched to the box in each direction; the transparent pixels stay undrawn.
-      ctx.imageSmoothingEnabled = true;
-      ctx.imageSmoothingQuality = "high";
-      ctx.drawImage(pictures.get(handle), x, y, w, h);
+      // Stretched to the box in each direction, once for each size of box, so that a frame
+      // only copies it; the transparent pixels stay undrawn.
+      const { holder, scaled } = pictures.get(handle);
+      const size = `${w}x${h}`;
+      let copy = scaled.get(size);
+      if (!copy) {
+        copy = document.createElement("canvas");
+        copy.width = w;
+        copy.height = h;
+        const c = copy.getContext("2d");
+        c.imageSmoothingEnabled = true;
+        c.imageSmoothingQuality = "high";
+        c.drawImage(holder, 0, 0, w, h);
+        scaled.set(size, copy);
+      }
+      ctx.drawImage(copy, x, y);
     },
 
     openScene(caption) {
