@@ -15,6 +15,7 @@
 // counted apart. Only the timing being wrong (a tick before its time, a skipped gap, or a
 // press sent as meant that missed) fails the command, never a slow machine.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -296,6 +297,13 @@ class Bench {
                                 "the Go press's X time to the repaint with Hero moved handed to "
                                 "the X server; yardstick: the first Timer5 tick at 10 ms");
         }
+        if (kind_ == Load::Kind::Idle) {
+            const std::vector<double> blocks = homePageRequestBlocks();
+            report.distribution("hp_request_loop_block", blocks, "ms", {bench::Bound::AtMost, 1},
+                                std::to_string(blocks.size()) +
+                                    " browser requests as HP makes them, to a stand-in opener "
+                                    "that exits at once");
+        }
         report.figure(name + "_ticks_early", early_, "ticks",
                       {bench::Bound::AtMost, 0, bench::Weight::Correctness}, condition);
         report.figure(name + "_gaps_skipped", static_cast<double>(game_.runtime.gapsSkipped()),
@@ -317,6 +325,36 @@ class Bench {
                           "aim; " +
                           condition);
         return report.exitStatus();
+    }
+
+    // How long the browser request holds up the loop: the game's own request, to a
+    // stand-in xdg-open first on PATH, so that no real browser starts.
+    static std::vector<double> homePageRequestBlocks() {
+        char dir[] = "/tmp/velquo-opener-XXXXXX";
+        if (!mkdtemp(dir))
+            return {};
+        const std::string opener = std::string(dir) + "/xdg-open";
+        if (std::FILE* f = std::fopen(opener.c_str(), "w")) {
+            std::fputs("#!/bin/sh\nexit 0\n", f);
+            std::fclose(f);
+        }
+        chmod(opener.c_str(), 0700);
+        const std::string path = std::string(dir) + ":" + std::getenv("PATH");
+        setenv("PATH", path.c_str(), 1);
+        std::vector<double> ms;
+        for (int i = 0; i < 20; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            shell::openInBrowser(
+                {0, "open", "https://velquo.example/", nullptr, nullptr, game::kShowNormal});
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+            usleep(20'000);
+        }
+        usleep(200'000);
+        std::remove(opener.c_str());
+        rmdir(dir);
+        return ms;
     }
 
     const Load::Kind kind_;
