@@ -89,6 +89,8 @@ def game_window():
         app = desktop.get_child_at_index(i)
         if app is None or app.get_name() != "velquo":
             continue
+        # Asked before its window was shown, the game may have been cached with none.
+        app.clear_cache()
         for j in range(app.get_child_count()):
             w = app.get_child_at_index(j)
             if w is not None and w.get_name() == "Velquo":
