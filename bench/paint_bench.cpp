@@ -54,6 +54,9 @@ class Jump {
         runtime_.click("Go");
         if (!QTest::qWaitForWindowExposed(&window()))
             std::abort();
+        // What the event loop does before the first tick: the window draws its layer once
+        // its first frame is up.
+        QCoreApplication::processEvents();
         shown_ = shell::SceneSnapshot(form());
     }
 
