@@ -21,7 +21,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 failures = []
 events = []
@@ -83,6 +83,20 @@ def start_wayland_compositor(env, runtime_dir):
                             QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="none")
 
 
+def own_runtime_dir(path):
+    """Gives this session's accessibility bus a directory of its own for its socket.
+
+    Without a runtime directory the bus keeps its socket in the shared ~/.cache, so two of
+    these tests at once (X11 and Wayland, or two builds) would take each other's bus away.
+    The bus is started on demand by the session's D-Bus, so it is told before it starts.
+    """
+    os.environ["XDG_RUNTIME_DIR"] = path
+    Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "UpdateActivationEnvironment", GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": path},)),
+        None, Gio.DBusCallFlags.NONE, -1, None)
+
+
 def game_window():
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
@@ -132,6 +146,8 @@ def main():
         env.pop(name, None)
     scratch = tempfile.TemporaryDirectory()
     os.chmod(scratch.name, 0o700)
+    own_runtime_dir(scratch.name)
+    env["XDG_RUNTIME_DIR"] = scratch.name
     if platform == "wayland":
         server, env = start_wayland_compositor(env, scratch.name)
     else:
