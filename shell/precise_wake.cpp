@@ -42,10 +42,10 @@ void PreciseWake::in(std::int64_t waitUs) {
     // A deadline at or before now fires at once; a zero one would disarm instead.
     const std::int64_t atNs = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec +
                               std::max<std::int64_t>(waitUs, 0) * 1000 + 1;
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(atNs / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(atNs % 1'000'000'000);
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = static_cast<time_t>(atNs / 1'000'000'000);
+    deadline.it_value.tv_nsec = static_cast<long>(atNs % 1'000'000'000);
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &deadline, nullptr);
 }
 
 void PreciseWake::stop() {
