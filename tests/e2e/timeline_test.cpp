@@ -122,13 +122,7 @@ class LiveGame {
 
     // Runs the loop until `done` holds; false if it never did within the time given.
     bool playUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QTest::qWait(2);
-        }
-        return true;
+        return waitFor(done, timeout, [] { QTest::qWait(2); });
     }
 
     // Runs xdotool on the test's display without holding up the game's loop.

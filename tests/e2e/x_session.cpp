@@ -8,12 +8,16 @@
 
 namespace velquo::testing {
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+             const std::function<void()>& between) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        QThread::msleep(15);
+        if (between)
+            between();
+        else
+            QThread::msleep(15);
     }
     return true;
 }

@@ -14,8 +14,10 @@
 
 namespace velquo::testing {
 
-// Polls `done` every few milliseconds until it holds or `timeout` passes.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+// Polls `done` until it holds or `timeout` passes, doing `between` after each look; by
+// default that is a sleep of a few milliseconds.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+             const std::function<void()>& between = {});
 
 // A private X server (Xvfb) on a display number it picks itself, for the life of the object.
 class XSession {
