@@ -100,29 +100,29 @@ void BM_PaintFull(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMicrosecond);
 
-void BM_BareFull(benchmark::State& state) {
+// The bare window repainting `area`, or the whole window when `area` is empty.
+void bareRepaints(benchmark::State& state, const QRegion& area) {
     bench::OneColourWindow bare;
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
         std::abort();
     for (auto _ : state) {
-        bare.repaint();
+        if (area.isEmpty())
+            bare.repaint();
+        else
+            bare.repaint(area);
         waitForTheServer();
     }
+}
+
+void BM_BareFull(benchmark::State& state) {
+    bareRepaints(state, {});
 }
 BENCHMARK(BM_BareFull)->Unit(benchmark::kMicrosecond);
 
 // Two boxes of Hero's size, one step apart, as a step of the jump repaints them.
 void BM_BareStep(benchmark::State& state) {
-    bench::OneColourWindow bare;
-    bare.show();
-    if (!QTest::qWaitForWindowExposed(&bare))
-        std::abort();
-    const QRegion step = QRegion(300, 272, 73, 75) + QRegion(303, 270, 73, 75);
-    for (auto _ : state) {
-        bare.repaint(step);
-        waitForTheServer();
-    }
+    bareRepaints(state, QRegion(300, 272, 73, 75) + QRegion(303, 270, 73, 75));
 }
 BENCHMARK(BM_BareStep)->Unit(benchmark::kMicrosecond);
 
