@@ -48,7 +48,6 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
       painter_(QApplication::palette()),
       focus_(form) {
     setWindowTitle(QString::fromStdString(form.caption));
-    setWindowIcon(iconsOf(form));
     // The scene paints every pixel of the client area itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(clientPixels(form.clientWidth, form.clientHeight));
@@ -187,11 +186,16 @@ void GameWindow::paintEvent(QPaintEvent* event) {
     }
     if (!settled_) {
         settled_ = true;
-        QTimer::singleShot(0, this, &GameWindow::settlePlace);
+        QTimer::singleShot(0, this, &GameWindow::afterFirstFrame);
     }
 }
 
-void GameWindow::settlePlace() {
+void GameWindow::afterFirstFrame() {
+    if (!form_)
+        return;
+    // Reading the icons and sending them to the desktop, up to 256 x 256, would hold the first
+    // frame back; the task bar can wait for them that long.
+    setWindowIcon(iconsOf(*form_));
     // The first window of a run is placed before the desktop has put its frame around it;
     // once the frame is known, centre the whole window as the player sees it.
     const QMargins frame = frameMargins();

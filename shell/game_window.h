@@ -62,7 +62,7 @@ class GameWindow final : public QWidget {
     void buttonFocused(SceneButton& b, Qt::FocusReason reason);
     void applyFocus();
     QPoint centredFor(const QMargins& frame) const;
-    void settlePlace();
+    void afterFirstFrame();
 
     scene::Form* form_;
     Handlers handlers_;

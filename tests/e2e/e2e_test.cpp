@@ -228,7 +228,10 @@ TEST_F(EndToEnd, KeyboardGameMissesAgainOpensAFreshWindowAndTheEndExits) {
     ASSERT_NE(first, 0u) << "no window";
     // Centred on the 1280 x 1024 screen at the design client size.
     EXPECT_EQ(x.geometry(first), QRect(QPoint(248, 228), kClient));
-    QList<QSize> icons = x.iconSizes(first);
+    // The icons follow the first frame.
+    QList<QSize> icons;
+    EXPECT_TRUE(waitFor([&] { return !(icons = x.iconSizes(first)).isEmpty(); }, 5s))
+        << "the window never offered the desktop an icon";
     std::ranges::sort(icons, {}, &QSize::width);
     EXPECT_EQ(icons,
               (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));

@@ -235,7 +235,9 @@ TEST(Window, OpensAtTheDesignSizeAndFollowsItsHeight) {
     ShellPlay p;
     EXPECT_EQ(p.window().size(), QSize(784, 568));
     EXPECT_EQ(p.window().windowTitle(), "Velquo");
-    // The form's 32 x 32 icon and the desktop icon at every other size the game ships.
+    // The form's 32 x 32 icon and the desktop icon at every other size the game ships, given
+    // once the first frame is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.window().windowIcon().isNull(); }));
     EXPECT_EQ(p.window().windowIcon().availableSizes(),
               (QList<QSize>{{32, 32}, {16, 16}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     EXPECT_EQ(p.desktop.scaleHeight(), 8520.0f);
