@@ -27,27 +27,13 @@ Font pop() {
     return Font{kPopFace, 15.75f, kWeightNormal, kCharsetJapanese};
 }
 
-// Decodes each built-in picture once per load. Every image control still gets a picture
-// object of its own; only the immutable pixels are held once between controls of one art.
-class PictureSource {
-  public:
-    PictureRef picture(Art art) {
-        auto& pixels = decoded_[static_cast<std::size_t>(art)];
-        if (!pixels)
-            pixels =
-                std::make_shared<const decode::Image>(decode::decodeGif(assets::gif(art)).image);
-        return std::make_shared<const Picture>(pixels);
-    }
-
-  private:
-    std::array<std::shared_ptr<const decode::Image>, std::size(assets::kAllArt)> decoded_;
-};
-
 // Whether a timer runs from every load, as its Enabled at design says.
 enum class AtLoad { Stopped, Running };
 
 class LayoutBuilder {
   public:
+    explicit LayoutBuilder(const DecodedArt& art) : art_(art) {}
+
     Control& add(Kind kind, std::string name, int index, float l, float t, float w, float h,
                  int tabIndex = -1) {
         Control c = Control::ofKind(kind, std::move(name), index);
@@ -105,7 +91,8 @@ class LayoutBuilder {
 
     Control& image(std::string name, int index, float l, float t, float w, float h, Art art) {
         Control& c = add(Kind::Image, std::move(name), index, l, t, w, h);
-        c.picture = pictures_.picture(art);
+        // A picture object of its own; only the immutable pixels are shared.
+        c.picture = std::make_shared<const Picture>(art_.pictures[static_cast<std::size_t>(art)]);
         c.stretch = true;
         return c;
     }
@@ -138,11 +125,11 @@ class LayoutBuilder {
 
   private:
     std::vector<Control> controls_;
-    PictureSource pictures_;
+    const DecodedArt& art_;
 };
 
-std::vector<Control> designControls() {
-    LayoutBuilder b;
+std::vector<Control> designControls(const DecodedArt& art) {
+    LayoutBuilder b(art);
     {
         Control& c = b.button("Command1", 9960, 1140, 1065, 525, 18, "HP");
         c.backColor = Magenta;
@@ -302,16 +289,26 @@ std::vector<Control> designControls() {
 
 }  // namespace
 
-PictureRef loadWindowIcon() {
-    decode::DecodeResult r = decode::decodeIcon(assets::windowIcon());
-    return std::make_shared<const Picture>(std::move(r.image));
+DecodedArt decodeArt() {
+    DecodedArt decoded;
+    for (const Art art : assets::kAllArt) {
+        decoded.pictures[static_cast<std::size_t>(art)] =
+            std::make_shared<const decode::Image>(decode::decodeGif(assets::gif(art)).image);
+    }
+    decoded.icon =
+        std::make_shared<const decode::Image>(decode::decodeIcon(assets::windowIcon()).image);
+    return decoded;
 }
 
 std::unique_ptr<Form> buildForm(const TextMeasure& measure) {
-    auto form = std::make_unique<Form>(designControls());
+    return buildForm(decodeArt(), measure);
+}
+
+std::unique_ptr<Form> buildForm(const DecodedArt& art, const TextMeasure& measure) {
+    auto form = std::make_unique<Form>(designControls(art));
     form->caption = "Velquo";
     form->backColor = 0xC0FFFF;
-    form->icon = loadWindowIcon();
+    form->icon = std::make_shared<const Picture>(art.icon);
     form->clientWidth = 11760;
     form->clientHeight = 8520;
     form->startUpPosition = 2;

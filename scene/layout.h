@@ -1,20 +1,33 @@
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <memory>
 
 #include "assets/embedded.h"
+#include "decode/image.h"
 #include "scene/form.h"
 
 namespace velquo::scene {
+
+// The pixels of every built-in picture and of the window icon. Like every built-in picture,
+// one that failed to decode is empty: its control shows nothing and the game goes on.
+struct DecodedArt {
+    std::array<std::shared_ptr<const decode::Image>, std::size(assets::kAllArt)> pictures;
+    std::shared_ptr<const decode::Image> icon;
+};
+
+// Decoding is most of the work of building a form. The pixels never change, so a program
+// may decode them once, on a thread of its own while it starts, and build every load from
+// them.
+DecodedArt decodeArt();
 
 // Builds the form from its design values: every control in stacking order with its kind's
 // defaults and its stored values, a new picture object for every image and for the icon,
 // Tem empty, and AutoSize labels fitted with `measure` (when given; otherwise they keep the
 // stored size, which is what the reference fonts give).
+std::unique_ptr<Form> buildForm(const DecodedArt& art, const TextMeasure& measure = {});
+// The same from pictures decoded for this form alone.
 std::unique_ptr<Form> buildForm(const TextMeasure& measure = {});
-
-// The window icon as a new picture object. Like every built-in picture, one that failed to
-// decode would be empty: its control shows nothing and the game goes on.
-PictureRef loadWindowIcon();
 
 }  // namespace velquo::scene

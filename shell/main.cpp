@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "runtime/clock.h"
 #include "shell/application_setup.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
         return *status;
 
     const shell::FontWarmUp fonts;
+    shell::Pictures pictures = shell::decodePicturesFromNow();
     // Qt sees none of the command line: its own options are not the game's.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
     tellOfMissingJapaneseFaces();
 
     runtime::SteadyClock clock;
-    shell::RunningGame game(clock, shell::openInBrowser);
+    shell::RunningGame game(clock, shell::openInBrowser, std::move(pictures));
     QObject::connect(&game.pump, &shell::EventPump::finished, &app, &QCoreApplication::quit);
     game.start();
     return QApplication::exec();

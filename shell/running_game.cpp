@@ -2,17 +2,27 @@
 
 #include <utility>
 
-#include "scene/layout.h"
 #include "shell/fonts.h"
 
 namespace velquo::shell {
 
-runtime::FormFactory windowForms() {
-    return [measure = autoSizeMeasure()] { return scene::buildForm(measure); };
+Pictures decodePicturesFromNow() {
+    return std::async(std::launch::async, scene::decodeArt).share();
 }
 
-RunningGame::RunningGame(const runtime::Clock& clock, game::OpenAddress openAddress)
-    : runtime(clock, windowForms()),
+Pictures decodePicturesAtFirstLoad() {
+    return std::async(std::launch::deferred, scene::decodeArt).share();
+}
+
+runtime::FormFactory windowForms(Pictures pictures) {
+    return [measure = autoSizeMeasure(), pictures = std::move(pictures)] {
+        return scene::buildForm(pictures.get(), measure);
+    };
+}
+
+RunningGame::RunningGame(const runtime::Clock& clock, game::OpenAddress openAddress,
+                         Pictures pictures)
+    : runtime(clock, windowForms(std::move(pictures))),
       pump(runtime),
       desktop(pump),
       game(runtime, desktop, std::move(openAddress)) {

@@ -52,6 +52,19 @@ TEST(Picture, AReloadBuildsNewObjectsAndUnloadFreesThemAll) {
     EXPECT_EQ(Picture::liveCount(), before);
 }
 
+TEST(Picture, LoadsBuiltFromOneDecodingShareItsPixelsButNoPictureObject) {
+    const DecodedArt art = decodeArt();
+    auto first = buildForm(art);
+    auto second = buildForm(art);
+    const PictureRef& a = (*first)("Hero").picture;
+    const PictureRef& b = (*second)("Hero").picture;
+    EXPECT_FALSE(samePicture(a, b));
+    EXPECT_EQ(&a->image(), &b->image());
+    EXPECT_EQ(&a->image(), art.pictures[static_cast<std::size_t>(assets::Art::FaceGotIt)].get());
+    EXPECT_EQ(&first->icon->image(), art.icon.get());
+    EXPECT_EQ(first->icon->width(), 32);
+}
+
 TEST(Picture, HandlesStayUniqueAmongLivePictures) {
     std::vector<std::shared_ptr<Picture>> pictures;
     std::set<std::int32_t> handles;
