@@ -1,8 +1,12 @@
 #include "shell/fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "scene/units.h"
 
@@ -17,9 +21,35 @@ void registerFontSubstitutes() {
                                QStringList{"M PLUS 1 Black"} + gothic);
 }
 
+namespace {
+
+// The first installed face of those that stand in for `face`, spelled as the font database
+// spells it, or `face` itself when none is installed. Asked for a face that is not
+// installed, Qt has fontconfig sort every face on the desktop before it tries the stand-ins;
+// asked for the stand-in, it finds it at once. Looked up once per face: the game installs no
+// face while it runs.
+const QString& installedStandIn(const std::string& face) {
+    static std::map<std::string, QString> found;
+    const auto known = found.find(face);
+    if (known != found.end())
+        return known->second;
+    const QString name = QString::fromStdString(face);
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& standIn : QFont::substitutes(name)) {
+        const auto it = std::ranges::find_if(installed, [&standIn](const QString& family) {
+            return family.compare(standIn, Qt::CaseInsensitive) == 0;
+        });
+        if (it != installed.end())
+            return found.emplace(face, *it).first->second;
+    }
+    return found.emplace(face, name).first->second;
+}
+
+}  // namespace
+
 QFont toQFont(const scene::Font& font) {
     QFont f;
-    f.setFamilies({QString::fromStdString(font.face)});
+    f.setFamilies({installedStandIn(font.face)});
     f.setPixelSize(static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
     f.setWeight(font.weight >= scene::kWeightBold ? QFont::Bold : QFont::Normal);
     return f;

@@ -11,8 +11,9 @@ namespace velquo::shell {
 // rarely installed outside Windows. Call once, before the first form is built.
 void registerFontSubstitutes();
 
-// The layout's font in logical pixels: points x 96 / 72, so the ems are the whole 15, 16,
-// 21, 32, 37 and 40 pixels the layout was designed with.
+// The layout's font in the first installed face that stands in for it (in the layout's own
+// face, left to Qt's substitution, where none is), in logical pixels: points x 96 / 72, so
+// the ems are the whole 15, 16, 21, 32, 37 and 40 pixels the layout was designed with.
 QFont toQFont(const scene::Font& font);
 
 // The font that draws `text`: the face that stands in for the layout's alone when it has a

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 #include "scene/control.h"
 
@@ -36,6 +37,19 @@ TEST(Fonts, TheLayoutsFacesResolveToTheShippedSubstitutes) {
     for (const QChar c : QString::fromUtf8("地球の余分なＣＯ２を落とせ")) {
         EXPECT_TRUE(QFontMetricsF(gothic(24)).inFont(c)) << int{c.unicode()};
     }
+}
+
+// Qt is asked for the installed stand-in by name, so that it never has fontconfig sort the
+// desktop's faces for one it lacks; with no stand-in installed the layout's own face is left
+// to Qt's substitution.
+TEST(Fonts, AskForTheInstalledStandInByName) {
+    EXPECT_EQ(gothic(12).families(), QStringList{"IPAPGothic"});
+    EXPECT_EQ(shell::toQFont({scene::kPopFace, 15.75f, scene::kWeightNormal, 128}).families(),
+              QStringList{"M PLUS 1 Black"});
+    const QString lost = "Velquo Test Face";
+    QFont::insertSubstitution(lost, "Velquo Face Nobody Installed");
+    EXPECT_EQ(shell::toQFont({lost.toStdString(), 12, scene::kWeightBold, 128}).families(),
+              QStringList{lost});
 }
 
 // Each caption is drawn by the face that stands in for its font and by no other, so Qt
