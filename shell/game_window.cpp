@@ -3,11 +3,9 @@
 #include <xcb/xproto.h>
 #include <QAccessible>
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -17,6 +15,7 @@
 #include <algorithm>
 
 #include "scene/units.h"
+#include "shell/on_screen.h"
 #include "shell/pixels.h"
 #include "shell/scene_accessibility.h"
 #include "shell/scene_image.h"
@@ -169,8 +168,7 @@ void GameWindow::paintEvent(QPaintEvent* event) {
         // screenshot) paints the scene afresh, and so does the first frame on screen, which
         // shows sooner without drawing the layer first. The layer is drawn just after it,
         // long before the first tick.
-        QBackingStore* store = backingStore();
-        const bool onScreen = store && p.paintEngine()->paintDevice() == store->paintDevice();
+        const bool onScreen = paintsTheScreen(*this, p);
         if (onScreen && framed_) {
             layer_.paint(p, painter_, *form_, event->region(), size(), devicePixelRatioF());
         } else {

@@ -4,9 +4,14 @@
 #include <QFocusEvent>
 #include <QInputEvent>
 #include <QKeyEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "shell/colours.h"
 #include "shell/fonts.h"
+#include "shell/on_screen.h"
 #include "shell/pixels.h"
 #include "shell/scene_accessibility.h"
 
@@ -56,6 +61,35 @@ void SceneButton::syncLosses() {
         hide();
     if (!control_.enabled && isEnabled())
         setEnabled(false);
+}
+
+void SceneButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (!paintsTheScreen(*this, p)) {
+        // A grab or a screenshot: drawn afresh, as the window draws its scene there.
+        style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const Look look{option.state, size(), dpr, palette().cacheKey()};
+    if (look != drawnLook_ || drawn_.isNull()) {
+        // The face at device resolution, drawn only when the button changes how it looks:
+        // the Go button is repainted at every step of the jump that passes behind it. The
+        // classic face covers the whole box, so it is drawn in the screen's own format, and
+        // its antialiased caption blends exactly as drawn straight onto the screen.
+        const auto* screen = static_cast<const QImage*>(p.paintEngine()->paintDevice());
+        drawn_ = QImage((QSizeF(size()) * dpr).toSize(), screen->format());
+        drawn_.setDevicePixelRatio(dpr);
+        QStylePainter painter(&drawn_, this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBackground(palette().brush(backgroundRole()));
+        painter.drawControl(QStyle::CE_PushButton, option);
+        drawnLook_ = look;
+    }
+    p.drawImage(QPoint(0, 0), drawn_);
 }
 
 bool SceneButton::event(QEvent* event) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
+#include <QStyle>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,6 +39,7 @@ class SceneButton final : public QPushButton {
 
   protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
@@ -45,6 +48,18 @@ class SceneButton final : public QPushButton {
     QPalette standard_;
     scene::Colour face_ = 0;
     std::optional<std::uint64_t> pressStamp_;
+    // What the classic style draws the face from, besides the caption and font, which are
+    // set once.
+    struct Look {
+        QStyle::State state;
+        QSize size;
+        qreal dpr = 0;
+        qint64 palette = 0;
+        bool operator==(const Look&) const = default;
+    };
+    // The face as last drawn for the screen, at device resolution, and what it was drawn from.
+    Look drawnLook_;
+    QImage drawn_;
 };
 
 }  // namespace velquo::shell

@@ -10,7 +10,9 @@ namespace velquo::shell {
 namespace {
 
 // Copies `area` (logical pixels) of `from` onto `p`, pixel for pixel: in device pixels, so
-// that the copy is a plain copy of rows at any density.
+// that the copy is a plain copy of rows at any density. Each box is clipped to itself: under
+// a clip of several boxes (a step of the jump, or the window's own paint region) Qt copies
+// span by span, several times slower.
 void copyArea(QPainter& p, const QImage& from, const QRegion& area) {
     const qreal dpr = from.devicePixelRatio();
     const PainterState saved(p);
@@ -19,6 +21,7 @@ void copyArea(QPainter& p, const QImage& from, const QRegion& area) {
     for (const QRect& r : area) {
         const QRect device =
             QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect();
+        p.setClipRect(device);
         p.drawImage(device, from, device);
     }
 }
@@ -62,14 +65,16 @@ void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize lo
     groundHeld_ = std::move(ground);
     aboveHeld_ = std::move(above);
 
+    // Box by box, for the same reason as the copies.
     if (!groundStale.isEmpty()) {
         QPainter g(&ground_);
-        painter.paint(g, form, groundStale, ScenePainter::Part::Ground);
+        for (const QRect& r : groundStale) painter.paint(g, form, r, ScenePainter::Part::Ground);
     }
     if (!sceneStale.isEmpty()) {
         QPainter s(&scene_);
         copyArea(s, ground_, sceneStale);
-        painter.paint(s, form, sceneStale, ScenePainter::Part::AboveGround);
+        for (const QRect& r : sceneStale)
+            painter.paint(s, form, r, ScenePainter::Part::AboveGround);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -146,18 +147,43 @@ TEST_F(PaintedFrames, ProbesShowTheScene) {
     }
 }
 
+// Whether two frames of one size show the same picture: pixel for pixel at scale 1. On a
+// denser screen a button's caption is drawn once into the button's own face, from another
+// origin than a caption drawn in place; its outline's edge, placed in 64ths of a pixel, may
+// then blend an antialiased pixel a few levels apart (a 64th of cover is 4 levels).
+bool samePicture(const QImage& shown, const QImage& fresh) {
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = fresh.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true;
+    if (shown.devicePixelRatio() == 1)
+        return false;
+    const auto near = [](QRgb u, QRgb v) {
+        return std::abs(qRed(u) - qRed(v)) <= 4 && std::abs(qGreen(u) - qGreen(v)) <= 4 &&
+               std::abs(qBlue(u) - qBlue(v)) <= 4;
+    };
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* u = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* v = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (!std::equal(u, u + a.width(), v, near))
+            return false;
+    }
+    return true;
+}
+
 // Every repaint after an event covers what the event changed, so what the window holds
-// always equals a fresh paint of the whole scene: nothing that moves leaves a trace.
+// always equals a fresh paint of the whole scene: nothing that moves leaves a trace. Run at
+// scales 1, 2 and 3 (QT_SCALE_FACTOR, one process each).
 TEST(Repainting, WindowAlwaysShowsTheWholeCurrentScene) {
     ShellPlay p;
     int compared = 0;
     int differing = 0;
     p.afterTick = [&] {
         ++compared;
-        if (p.screen().convertToFormat(QImage::Format_RGB32) !=
-            p.frame().convertToFormat(QImage::Format_RGB32)) {
+        if (!samePicture(p.screen(), p.frame()))
             ++differing;
-        }
     };
     const std::int64_t lapStart = p.playToLap();
     p.catchTheCo2(lapStart);

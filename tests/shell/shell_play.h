@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBackingStore>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -87,8 +88,9 @@ class ShellPlay {
 
     // A fresh paint of the whole window, buttons included.
     QImage frame() { return window().grab().toImage(); }
-    // What the window's backing store holds now: the result of every repaint so far.
-    QImage screen() { return window().screen()->grabWindow(window().winId()).toImage(); }
+    // What the window's backing store holds now: the result of every repaint so far, at the
+    // screen's density.
+    QImage screen() { return *static_cast<const QImage*>(window().backingStore()->paintDevice()); }
 
     runtime::ManualClock clock;
     std::vector<std::string> requests;  // the address of every browser request
