@@ -132,12 +132,24 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
     if (c.caption.empty() || area.isEmpty())
         return;
 
-    const TextBlock& block = textBlock(c, area.width());
+    TextBlock& block = textBlock(c, area.width());
     const PainterState saved(p);
     p.setClipRect(area, Qt::IntersectClip);
+    if (drawsOwnBold(p, block.font)) {
+        // Device pixels per logical pixel on the way to the device, as drawsOwnBold finds.
+        const QTransform toDevice = p.deviceTransform();
+        const qreal dpr = std::hypot(toDevice.m11(), toDevice.m12());
+        p.drawImage(area.topLeft(), boldCaption(block, c, area.size(), dpr));
+        return;
+    }
     p.setFont(block.font);
     p.setPen(colour(c.foreColor));
-    const bool ownBold = drawsOwnBold(p, block.font);
+    drawLines(p, block, c, area, false);
+}
+
+// The lines of `block` in `area`, each placed by the label's alignment.
+void ScenePainter::drawLines(QPainter& p, const TextBlock& block, const Control& c,
+                             const QRect& area, bool ownBold) {
     qreal top = area.top();
     for (const TextLineCache& line : block.lines) {
         if (top >= area.top() + area.height())
@@ -155,7 +167,24 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
     }
 }
 
-const ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth) {
+const QImage& ScenePainter::boldCaption(TextBlock& block, const Control& c, QSize area, qreal dpr) {
+    // Filling the outlines of large text costs milliseconds at a dense scale, and the
+    // thank-you is drawn again at every step of its scroll: each caption in its own bold is
+    // filled once into a picture of its own, and copied from there.
+    const BoldLook look{area, dpr, colour(c.foreColor).rgba(), c.alignment};
+    if (look == block.boldDrawn && !block.bold.isNull())
+        return block.bold;
+    block.bold = QImage((QSizeF(area) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    block.bold.setDevicePixelRatio(dpr);
+    block.bold.fill(Qt::transparent);
+    QPainter p(&block.bold);
+    p.setPen(colour(c.foreColor));
+    drawLines(p, block, c, QRect(QPoint(0, 0), area), true);
+    block.boldDrawn = look;
+    return block.bold;
+}
+
+ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth) {
     // An AutoSize caption is one line, whatever the box; the others wrap to the text area.
     const int wrapWidth = c.autoSize ? -1 : areaWidth;
     const TextKey key{c.caption, c.font.face, c.font.points, c.font.weight, wrapWidth};

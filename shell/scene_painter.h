@@ -45,10 +45,20 @@ class ScenePainter {
         QStaticText text;
         qreal width = 0;
     };
+    // How a caption in its own bold was last drawn into a picture of its own.
+    struct BoldLook {
+        QSize area;
+        qreal dpr = 0;
+        QRgb colour = 0;
+        scene::Alignment alignment{};
+        bool operator==(const BoldLook&) const = default;
+    };
     struct TextBlock {
         QFont font;
         qreal pitch = 0;
         std::vector<TextLineCache> lines;
+        BoldLook boldDrawn;
+        QImage bold;  // the caption as filled outlines, at device resolution
     };
     // Each picture scaled to each box once, at the device's pixel density.
     struct ScaledPicture {
@@ -61,7 +71,10 @@ class ScenePainter {
     void paintShape(QPainter& p, const scene::Control& c) const;
     void paintLabel(QPainter& p, const scene::Control& c);
     void paintImage(QPainter& p, const scene::Control& c);
-    const TextBlock& textBlock(const scene::Control& c, int areaWidth);
+    TextBlock& textBlock(const scene::Control& c, int areaWidth);
+    static void drawLines(QPainter& p, const TextBlock& block, const scene::Control& c,
+                          const QRect& area, bool ownBold);
+    const QImage& boldCaption(TextBlock& block, const scene::Control& c, QSize area, qreal dpr);
     const QImage& scaled(const scene::PictureRef& picture, QSize deviceSize, qreal dpr);
     QColor colour(scene::Colour c) const;
 

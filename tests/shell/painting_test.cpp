@@ -264,6 +264,8 @@ TEST(SceneLayer, CopiesWhatAFreshPaintDrawsAtEveryDensity) {
         (*form)("Hero").left += 50;                         // above the ground: moves
         (*form)("Erath").fillColor = scene::colours::Blue;  // the ground: the caught Earth
         (*form)("Sp", 3).visible = false;                   // above: a meter segment goes out
+        (*form)("Tai").foreColor = scene::colours::Blue;    // above: a caption in its own bold
+        (*form)("Tai").top += 300;
         EXPECT_EQ(fromLayer(), fresh());
     }
 }
