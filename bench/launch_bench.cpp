@@ -3,7 +3,8 @@
 //   start_to_first_frame  from starting the process to the first frame its window shows,
 //                         against a Qt window that shows one Japanese label and one that
 //                         paints one colour, started in turn with the game
-//   load_form_cold        the first load of a process, fonts set up from nothing
+//   load_form_cold        the first load of a process, started as the game starts: the fonts
+//                         set up from nothing, the pictures decoded while Qt starts
 //   cpu_meter_phase       the processor time it takes while the meter climbs
 //   rss_shipped           its resident memory at its peak, after the meter phase
 //
@@ -169,7 +170,8 @@ int coldLoad(int runs, const std::string& program) {
     }
     Report report;
     report.distribution("load_form_cold", ms, "ms", {Bound::AtMost, 3},
-                        "the first load of a process, the fonts set up from nothing");
+                        "the first load of a process: the fonts set up from nothing, the "
+                        "pictures decoded while Qt starts");
     return report.exitStatus();
 }
 

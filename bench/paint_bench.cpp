@@ -2,8 +2,8 @@
 // scale Qt is given (QT_SCALE_FACTOR), from the repaint until the X server holds the frame:
 //   paint_full       the whole client area, as after an expose
 //   paint_hero_step  the area one step of the jump changes, as the event pump repaints it
-//   load_form        the scene with all its controls, captions measured, pictures decoded,
-//                    once the fonts are set up
+//   load_form        a later load: the scene with all its controls and captions measured,
+//                    from the pictures decoded once for the run, once the fonts are set up
 //
 //   velquo_paint_bench [Google Benchmark options]
 #include <benchmark/benchmark.h>
