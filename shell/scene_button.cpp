@@ -77,11 +77,16 @@ void SceneButton::paintEvent(QPaintEvent*) {
     if (look != drawnLook_ || drawn_.isNull()) {
         // The face at device resolution, drawn only when the button changes how it looks:
         // the Go button is repainted at every step of the jump that passes behind it. The
-        // classic face covers the whole box, so it is drawn in the screen's own format, and
-        // its antialiased caption blends exactly as drawn straight onto the screen.
-        const auto* screen = static_cast<const QImage*>(p.paintEngine()->paintDevice());
-        drawn_ = QImage((QSizeF(size()) * dpr).toSize(), screen->format());
+        // classic face covers the whole box, so it is drawn in the screen's own pixel format
+        // (every desktop's store is an image), and its antialiased caption blends exactly as
+        // drawn straight onto the screen.
+        const QPaintDevice* screen = p.paintEngine()->paintDevice();
+        drawn_ = QImage((QSizeF(size()) * dpr).toSize(),
+                        screen->devType() == QInternal::Image
+                            ? static_cast<const QImage*>(screen)->format()
+                            : QImage::Format_ARGB32_Premultiplied);
         drawn_.setDevicePixelRatio(dpr);
+        drawn_.fill(Qt::transparent);
         QStylePainter painter(&drawn_, this);
         painter.setFont(font());
         painter.setPen(palette().color(foregroundRole()));
