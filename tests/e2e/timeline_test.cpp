@@ -119,6 +119,9 @@ class LiveGame {
     runtime::Runtime& runtime() { return game.runtime; }
     bool running(const char* timer) { return game.runtime.running(timer); }
     std::int64_t nowUs() const { return clock.nowUs(); }
+    // The moment of the loop's last delivery: a record ends there. The clock's own now may
+    // already be past a tick that came due and that the loop has not got to yet.
+    std::int64_t lastDeliveredUs() const { return log.back().atUs; }
 
     // Runs the loop until `done` holds; false if it never did within the time given.
     bool playUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
@@ -210,7 +213,7 @@ TEST(Timeline, ARecordedRealWindowGameReplaysDeliveryForDelivery) {
     live.press("Stopu");
     ASSERT_TRUE(live.playUntil([&] { return !live.running("Timer1"); }));
     QTest::qWait(400);
-    const std::int64_t until = live.nowUs();
+    const std::int64_t until = live.lastDeliveredUs();
     const std::vector<Delivery> presses = live.presses();
     ASSERT_EQ(presses.size(), 4u) << "Stop, Go, again, Stop";
 
@@ -256,7 +259,7 @@ TEST_P(StalledJump, AStallOfTheLoopDuringTheJumpChangesNoOutcome) {
                !live.running("Timer5");
     }));
     const Outcome played = outcomeOf(live.runtime().form());
-    const std::int64_t until = live.nowUs();
+    const std::int64_t until = live.lastDeliveredUs();
     const std::vector<Delivery> presses = live.presses();
 
     Replay replay(live.loadUs, presses, until);
