@@ -9,12 +9,13 @@
 
 namespace velquo::shell {
 
-bool drawsOwnBold(const QPainter& painter, const QFont& font) {
-    // Device pixels to a logical pixel: the device-pixel ratio, or any other scaling on the
-    // way to the device, such as a widget rendered into a denser picture.
+qreal devicePixelsPerPixel(const QPainter& painter) {
     const QTransform toDevice = painter.deviceTransform();
-    if (font.weight() < QFont::Bold ||
-        qFuzzyCompare(std::hypot(toDevice.m11(), toDevice.m12()), 1.0))
+    return std::hypot(toDevice.m11(), toDevice.m12());
+}
+
+bool drawsOwnBold(const QPainter& painter, const QFont& font) {
+    if (font.weight() < QFont::Bold || qFuzzyCompare(devicePixelsPerPixel(painter), 1.0))
         return false;
     const QFontInfo face(font);
     return !QFontDatabase::bold(face.family(), face.styleName());

@@ -16,6 +16,10 @@ namespace velquo::shell {
 // width of the layout moves.
 bool drawsOwnBold(const QPainter& painter, const QFont& font);
 
+// Device pixels to a logical pixel on the way from `painter` to its device: the device-pixel
+// ratio, or any other scaling on the way, such as a widget rendered into a denser picture.
+qreal devicePixelsPerPixel(const QPainter& painter);
+
 // Draws `text` in `font` with its top-left corner at `topLeft`, in the painter's pen colour.
 void drawBoldText(QPainter& painter, const QPointF& topLeft, const QFont& font,
                   const QString& text);

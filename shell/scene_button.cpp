@@ -74,7 +74,7 @@ void SceneButton::paintEvent(QPaintEvent*) {
     }
     const qreal dpr = devicePixelRatioF();
     const Look look{option.state, size(), dpr, palette().cacheKey()};
-    if (look != drawnLook_ || drawn_.isNull()) {
+    if (look != drawnLook_) {
         // The face at device resolution, drawn only when the button changes how it looks:
         // the Go button is repainted at every step of the jump that passes behind it. The
         // classic face covers the whole box, so it is drawn in the screen's own pixel format

@@ -57,7 +57,8 @@ class SceneButton final : public QPushButton {
         qint64 palette = 0;
         bool operator==(const Look&) const = default;
     };
-    // The face as last drawn for the screen, at device resolution, and what it was drawn from.
+    // The face as last drawn for the screen, at device resolution, and what it was drawn from
+    // (a density of 0 until it is first drawn).
     Look drawnLook_;
     QImage drawn_;
 };

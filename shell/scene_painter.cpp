@@ -136,10 +136,7 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
     const PainterState saved(p);
     p.setClipRect(area, Qt::IntersectClip);
     if (drawsOwnBold(p, block.font)) {
-        // Device pixels per logical pixel on the way to the device, as drawsOwnBold finds.
-        const QTransform toDevice = p.deviceTransform();
-        const qreal dpr = std::hypot(toDevice.m11(), toDevice.m12());
-        p.drawImage(area.topLeft(), boldCaption(block, c, area.size(), dpr));
+        p.drawImage(area.topLeft(), boldCaption(block, c, area.size(), devicePixelsPerPixel(p)));
         return;
     }
     p.setFont(block.font);
@@ -172,7 +169,7 @@ const QImage& ScenePainter::boldCaption(TextBlock& block, const Control& c, QSiz
     // thank-you is drawn again at every step of its scroll: each caption in its own bold is
     // filled once into a picture of its own, and copied from there.
     const BoldLook look{area, dpr, colour(c.foreColor).rgba(), c.alignment};
-    if (look == block.boldDrawn && !block.bold.isNull())
+    if (look == block.boldDrawn)
         return block.bold;
     block.bold = QImage((QSizeF(area) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     block.bold.setDevicePixelRatio(dpr);

@@ -45,7 +45,8 @@ class ScenePainter {
         QStaticText text;
         qreal width = 0;
     };
-    // How a caption in its own bold was last drawn into a picture of its own.
+    // How a caption in its own bold was last drawn into a picture of its own; a density of 0
+    // while it has not been.
     struct BoldLook {
         QSize area;
         qreal dpr = 0;
