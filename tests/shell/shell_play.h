@@ -65,10 +65,12 @@ class ShellPlay {
             what, [this] { return clock.nowMs(); }, [this] { advance(10); }, done);
     }
 
-    // Stops the meter at segment 4 (the fast class, Go's own start place) and plays on to the
-    // start of the lap; returns the moment the lap started.
-    std::int64_t playToLap() {
-        advanceUntil("the meter to show 4", [this] { return (*this)("Tem").text == "4"; });
+    // Stops the meter at `segment` and plays on to the start of the lap; returns the moment
+    // the lap started. Segment 4 chooses the fast class and Go's own start place, 2 the
+    // middle place (Go1) and 0 the far one (Go2).
+    std::int64_t playToLap(int segment = 4) {
+        const std::string shown = std::to_string(segment);
+        advanceUntil("the meter to show " + shown, [&] { return (*this)("Tem").text == shown; });
         QTest::mouseClick(button("Stopu"), Qt::LeftButton);
         advanceUntil("Timer2 to start the lap", [this] { return running("Timer2"); });
         return clock.nowMs();
