@@ -9,10 +9,11 @@
 
 namespace velquo::web {
 
-// The page's time line: performance.now(), the same clock as every input event's timeStamp.
+// The page's time source: performance.now(), the clock every input event's timeStamp is
+// on, or the clock a test steps by hand (page.js chooses).
 class PageClock final : public runtime::Clock {
   public:
-    std::int64_t nowUs() const override { return std::llround(emscripten_get_now() * 1000.0); }
+    std::int64_t nowUs() const override;
 };
 
 }  // namespace velquo::web

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -55,7 +56,7 @@ std::int64_t toUs(double ms) {
 }  // namespace
 
 PageGame::PageGame()
-    : runtime_(clock_, [] { return scene::buildForm(pageMeasure()); }),
+    : runtime_(line_, [] { return scene::buildForm(pageMeasure()); }),
       desktop_(runtime_),
       game_(runtime_, desktop_, openInNewTab) {
     runtime_.bind(game_.bindings());
@@ -76,8 +77,20 @@ int PageGame::advance() {
 void PageGame::press(int index, double atMs) {
     if (!runtime_.loaded())
         return;
-    runtime_.click(runtime_.form().controls()[static_cast<std::size_t>(index)], toUs(atMs));
+    runtime_.click(runtime_.form().controls()[static_cast<std::size_t>(index)],
+                   line_.lineUs(toUs(atMs)));
     afterEvent();
+}
+
+void PageGame::hide() {
+    // Every tick that came due while the player could still see the game is theirs.
+    advance();
+    line_.pause();
+}
+
+void PageGame::show() {
+    line_.resume();
+    advance();
 }
 
 void PageGame::step(bool forward) {
@@ -99,9 +112,11 @@ void PageGame::close() {
     afterEvent();
 }
 
-double PageGame::nextDueMs() const {
+double PageGame::msToNextTick() const {
     const auto due = runtime_.nextDueUs();
-    return due ? static_cast<double>(*due) / 1000.0 : -1.0;
+    if (!due || line_.paused())
+        return -1.0;
+    return static_cast<double>(std::max<std::int64_t>(0, *due - line_.nowUs())) / 1000.0;
 }
 
 void PageGame::paint(double devicePixelRatio) {
@@ -217,7 +232,9 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .function("step", &PageGame::step)
         .function("take", &PageGame::take)
         .function("close", &PageGame::close)
-        .function("nextDueMs", &PageGame::nextDueMs)
+        .function("hide", &PageGame::hide)
+        .function("show", &PageGame::show)
+        .function("msToNextTick", &PageGame::msToNextTick)
         .function("finished", &PageGame::finished)
         .function("paint", &PageGame::paint);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "runtime/pausable_clock.h"
 #include "runtime/runtime.h"
 #include "scene/focus_ring.h"
 #include "web/canvas_painter.h"
@@ -18,6 +19,9 @@ namespace velquo::web {
 // calls in with the moments of its input events and animation frames; after every delivered
 // event the buttons are synced from the scene, the focus settles, and the scene is marked for
 // drawing at the next animation frame. Every load gives the page a new set of buttons.
+//
+// The game's time line is the page's clock less every stretch the page spent hidden: the
+// player cannot see a hidden page, so its game waits for them.
 class PageGame {
   public:
     PageGame();
@@ -26,8 +30,12 @@ class PageGame {
     void start();
     // Delivers every tick due by now, one at a time in due order; returns how many.
     int advance();
-    // A completed press on the button stored at `index`, at `atMs` on the page's clock.
+    // A completed press on the button stored at `index`, by its input event stamped `atMs` on
+    // the page's clock.
     void press(int index, double atMs);
+    // The page was hidden, or shown again.
+    void hide();
+    void show();
     // Tab (forward) or Shift+Tab.
     void step(bool forward);
     // The pointer went down on the button stored at `index`: it takes the focus it can take.
@@ -35,8 +43,9 @@ class PageGame {
     // The page is going away.
     void close();
 
-    // When the next tick is due on the page's clock, or a negative number when none is.
-    double nextDueMs() const;
+    // How long until the next tick is due (0 when it is overdue), in ms of the page's clock,
+    // or a negative number when none will come due (no timer runs, or the page is hidden).
+    double msToNextTick() const;
     bool finished() const { return runtime_.finished(); }
     // Paints the whole scene at the device-pixel ratio of the canvas.
     void paint(double devicePixelRatio);
@@ -51,6 +60,7 @@ class PageGame {
     void applyFocus();
 
     PageClock clock_;
+    runtime::PausableClock line_{clock_};
     runtime::Runtime runtime_;
     PageDesktop desktop_;
     game::Game game_;

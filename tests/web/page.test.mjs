@@ -4,7 +4,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
-  serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt,
+  serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt, step,
+  setHidden,
 } from "./support.mjs";
 
 const background = [255, 255, 192];
@@ -245,5 +246,37 @@ test("the page held busy for 400 ms across the press still catches", { timeout: 
   await spaceAt(cdp, clock, catchAt);
   await held;
   await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+  await context.close();
+});
+
+test("a page hidden mid-lap keeps the lap where it was, and a Go at its moment still catches", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url, { stepped: true });
+  await page.keyboard.press("Space");
+  const stopAt = 50;
+  const segment = await litSegment(page);
+  assert.ok(segment >= 0, "the meter stopped on one segment");
+  const lapTime = 300;
+  await step(page, lapStartAfterStop + lapTime);
+  assert.ok(await lapRunning(page), "the lap runs");
+  const scene = () => page.evaluate(() => document.getElementById("canvas").toDataURL());
+  const before = await scene();
+
+  // Hidden for longer than the whole lap: it waits for the player.
+  await setHidden(page, true);
+  await step(page, 5000);
+  await setHidden(page, false);
+  await step(page, 0);
+  assert.ok(await lapRunning(page), "the lap still runs");
+  assert.equal(await scene(), before, "the CO2 is where it was when the page was hidden");
+
+  // Every timer kept its phase: the Go that catches comes as long after the stop as ever,
+  // less the time the page was hidden.
+  await step(page, stopAt + lapStartAfterStop + catchAfterLapStart[segment] - (stopAt + lapStartAfterStop + lapTime));
+  assert.equal(await focused(page), "Go");
+  await page.keyboard.press("Space");
+  await step(page, 1000);
+  assert.deepEqual(await probe(page, afterACatch), []);
+  assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をつかまえた！");
+  assert.deepEqual(errors, []);
   await context.close();
 });

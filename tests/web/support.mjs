@@ -47,17 +47,39 @@ export async function launch() {
   });
 }
 
-// A page with the game loaded and its first frame drawn.
-export async function openGame(browser, url, options = {}) {
+// A page with the game loaded and its first frame drawn. With `stepped`, the page's clock
+// stands still until the test steps it (step below), from 0 at the load; the meter climbs
+// from its first tick, 30 ms in.
+export async function openGame(browser, url, { stepped = false, ...options } = {}) {
   const context = await browser.newContext({ viewport: { width: 900, height: 650 }, ...options });
+  if (stepped) await context.addInitScript(() => { globalThis.velquoStepClock = true; });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
   await page.goto(url);
   await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
+  if (stepped) await step(page, 50);
   await waitFor(page, "the meter to climb", async () => (await litSegment(page)) >= 0);
   return { context, page, errors };
+}
+
+// Moves the stepped clock of the page on by `ms`: every tick due on the way is delivered at
+// its moment, then the scene is painted as it stands.
+export async function step(page, ms) {
+  await page.evaluate((ms) => globalThis.velquoClock.step(ms), ms);
+}
+
+// The page hidden (`true`) or shown again, as the browser tells it: the document's
+// visibility and its visibilitychange event. Headless chromium keeps every page visible, so
+// the test stands in for the tab switch.
+export async function setHidden(page, hidden) {
+  await page.evaluate((hidden) => {
+    const state = hidden ? "hidden" : "visible";
+    Object.defineProperty(document, "visibilityState", { get: () => state, configurable: true });
+    Object.defineProperty(document, "hidden", { get: () => hidden, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
 }
 
 // Polls `done` every 5 ms until it holds, or fails saying what was awaited.

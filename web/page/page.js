@@ -16,6 +16,17 @@
   const ctx = canvas.getContext("2d", { alpha: false });
   const measuring = document.createElement("canvas").getContext("2d");
 
+  // The page's time source, which the game's time line runs on: performance.now(), the clock
+  // every input event is stamped on. A test can step it by hand instead: a page that finds
+  // `velquoStepClock` set when it starts (a test's init script sets it) has a clock that
+  // stands at 0 and moves only through `velquoClock.step(ms)`, and every press happens at
+  // the moment that clock stands at.
+  const stepped = globalThis.velquoStepClock === true;
+  let steppedNow = 0;
+  const clock = stepped
+    ? { now: () => steppedNow, at: () => steppedNow }
+    : { now: () => performance.now(), at: (stamp) => stamp };
+
   let core = null; // the WebAssembly module
   let game = null;
   let devicePixelRatio = 0;
@@ -60,6 +71,7 @@
 
   // What the core calls, through its EM_JS functions.
   const page = {
+    now: clock.now,
     clear(colour) {
       ctx.fillStyle = cssColour(colour);
       ctx.fillRect(0, 0, canvas.width, canvas.height);
@@ -170,7 +182,7 @@
         if (e.button === 0) game.take(index);
       });
       b.addEventListener("click", (e) => {
-        const at = pressMoment ?? e.timeStamp;
+        const at = clock.at(pressMoment ?? e.timeStamp);
         pressMoment = null;
         game.press(index, at);
         armTickTimer();
@@ -253,19 +265,19 @@
     return true;
   }
 
-  // Ticks are delivered on a timer as well as at every animation frame, so a tab in the
-  // background, which gets no frames and slow timers, still keeps the game's time line; the
-  // core catches up every late tick at its own due time.
+  // Ticks are delivered on a timer at their due moments, and at every animation frame; the
+  // core catches up every late tick at its own due time. A hidden page arms none: its time
+  // line stands still. A stepped clock delivers them as the test steps it.
   function armTickTimer() {
     clearTimeout(tickTimer);
-    if (!game) return;
-    const due = game.nextDueMs();
-    if (due < 0) return;
+    if (!game || stepped) return;
+    const wait = game.msToNextTick();
+    if (wait < 0) return;
     tickTimer = setTimeout(() => {
       if (!game) return;
       advance();
       armTickTimer();
-    }, Math.max(0, due - performance.now()));
+    }, wait);
   }
 
   // Delivers the ticks due by now, unless a press still waits in the browser's queue: its
@@ -287,6 +299,11 @@
     framePending = false;
     if (!game) return;
     advance();
+    paintChanges();
+    armTickTimer();
+  }
+
+  function paintChanges() {
     if (!game) return;
     fitCanvas();
     if (dirty) {
@@ -302,7 +319,46 @@
         performance.mark("velquo-first-frame");
       }
     }
-    armTickTimer();
+  }
+
+  // The player cannot see a hidden page (another tab, a minimised window, a phone's screen
+  // off), so its game waits for them: the time line stands still from the moment the page
+  // is hidden and goes on from there when it is shown, every timer keeping its phase. A
+  // frozen page is paused the same way. A page that stays in sight while its window has
+  // lost the focus plays on, as the desktop window does: the player still sees it, a mouse
+  // or touch press reaches it at once, and a stall meanwhile is caught up tick by tick.
+  function followVisibility() {
+    if (!game) return;
+    if (document.hidden) {
+      game.hide();
+      clearTimeout(tickTimer);
+    } else {
+      game.show();
+      requestFrame();
+      armTickTimer();
+    }
+  }
+  document.addEventListener("visibilitychange", followVisibility);
+  document.addEventListener("freeze", () => game?.hide());
+  document.addEventListener("resume", followVisibility);
+
+  if (stepped) {
+    globalThis.velquoClock = {
+      now: () => steppedNow,
+      // Moves the page's time on by `ms`, stopping at every tick due on the way so that each
+      // is delivered alone at its moment, as the timer of a page never late does; then paints
+      // the scene as it stands.
+      step(ms) {
+        const end = steppedNow + ms;
+        for (let wait; game && (wait = game.msToNextTick()) >= 0 && steppedNow + wait <= end;) {
+          steppedNow += wait;
+          if (game.advance() === 0) throw new Error(`no tick came due at ${steppedNow} ms`);
+        }
+        steppedNow = end;
+        if (game) game.advance();
+        paintChanges();
+      },
+    };
   }
 
   // A press completes at the release of the key or mouse button that made it.
@@ -374,6 +430,7 @@
     fitCanvas();
     game = new core.PageGame();
     game.start();
+    followVisibility();
   }
 
   start();
