@@ -12,6 +12,21 @@ if (($# > 1)); then
     exit 2
 fi
 scripts/setup.sh web >&2
+
+# emscripten builds its C and C++ libraries into the build's own cache on first use, minutes
+# on a small machine. Debian's package ships them prebuilt, for the very compiler it installs:
+# a new build's cache starts as a copy of those. Whatever the copy lacks is still built on
+# demand, and emscripten itself clears the cache once its version or its LLVM changes.
+cache=build/web/emcache
+shipped=/usr/share/emscripten/cache
+if [[ ! -e $cache && -f $shipped/sysroot_install.stamp ]] &&
+    [[ $(dpkg-query -S "$shipped/sysroot_install.stamp" 2>/dev/null) == emscripten:* ]]; then
+    mkdir -p "$(dirname "$cache")"
+    rm -rf "$cache.new"
+    cp -a "$shipped" "$cache.new"
+    rm -f "$cache.new/cache.lock"
+    mv "$cache.new" "$cache"
+fi
 cmake --preset web >/dev/null
 cmake --build --preset web --parallel "$(nproc)" >&2
 site=build/web/site
