@@ -1,7 +1,6 @@
 #include "scene/form.h"
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 
 #include "scene/programmer_error.h"
@@ -12,8 +11,8 @@ Form::Form(std::vector<Control> controls) : controls_(std::move(controls)) {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         Control& c = controls_[i];
         if (c.index < 0) {
-            [[maybe_unused]] bool fresh = byName_.emplace(c.name, i).second;
-            assert(fresh && "control names are unique");
+            if (!byName_.emplace(c.name, i).second)
+                programmerError("two controls are named " + c.name);
             continue;
         }
         auto [it, fresh] = arrays_.try_emplace(c.name);
@@ -22,15 +21,16 @@ Form::Form(std::vector<Control> controls) : controls_(std::move(controls)) {
             a.name = c.name;
             a.kind = c.kind;
         }
-        assert(a.kind == c.kind && "array elements share one kind");
+        if (a.kind != c.kind)
+            programmerError("the elements of " + c.name + " are of more than one kind");
         auto slot = static_cast<std::size_t>(c.index);
         if (a.elements.size() <= slot)
             a.elements.resize(slot + 1, nullptr);
         a.elements[slot] = &c;
     }
-    for ([[maybe_unused]] auto& [name, a] : arrays_) {
-        assert(std::find(a.elements.begin(), a.elements.end(), nullptr) == a.elements.end() &&
-               "array indices run from 0 without gaps");
+    for (const auto& [name, a] : arrays_) {
+        if (std::find(a.elements.begin(), a.elements.end(), nullptr) != a.elements.end())
+            programmerError("the indices of " + name + " do not run from 0 without gaps");
     }
 }
 

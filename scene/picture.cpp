@@ -1,8 +1,9 @@
 #include "scene/picture.h"
 
-#include <cassert>
 #include <limits>
 #include <unordered_set>
+
+#include "scene/programmer_error.h"
 
 namespace velquo::scene {
 namespace {
@@ -36,12 +37,13 @@ Picture::Picture(decode::Image image)
 
 Picture::Picture(std::shared_ptr<const decode::Image> pixels)
     : handle_(registry().acquire()), pixels_(std::move(pixels)) {
-    assert(pixels_);
+    if (!pixels_)
+        programmerError("a picture made from no pixels");
 }
 
 Picture::~Picture() {
-    [[maybe_unused]] auto erased = registry().live.erase(handle_);
-    assert(erased == 1);
+    if (registry().live.erase(handle_) != 1)
+        programmerError("a picture's handle was not live when it went");
 }
 
 std::size_t Picture::liveCount() {

@@ -1,6 +1,8 @@
 #include "shell/colours.h"
 
-#include <cassert>
+#include <string>
+
+#include "scene/programmer_error.h"
 
 namespace velquo::shell {
 
@@ -18,8 +20,8 @@ QColor toQColor(scene::Colour colour, const QPalette& system) {
         case scene::sys::MenuText:
             return system.color(QPalette::Active, QPalette::WindowText);
         default:
-            assert(false && "the layout names no other system colour");
-            return system.color(QPalette::Active, QPalette::WindowText);
+            scene::programmerError("system colour " + std::to_string(colour & 0xFF) +
+                                   " is none the layout names");
     }
 }
 

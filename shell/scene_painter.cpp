@@ -3,10 +3,10 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <span>
 
+#include "scene/programmer_error.h"
 #include "shell/bold_text.h"
 #include "shell/colours.h"
 #include "shell/fonts.h"
@@ -213,7 +213,8 @@ void ScenePainter::paintImage(QPainter& p, const Control& c) {
     const QRect box = pixelBox(c);
     if (box.isEmpty())
         return;
-    assert(c.stretch && "every image stretches its picture to its box");
+    if (!c.stretch)
+        scene::programmerError(c.displayName() + " does not stretch its picture to its box");
     const qreal dpr = p.device()->devicePixelRatio();
     const QSize device(static_cast<int>(std::lround(box.width() * dpr)),
                        static_cast<int>(std::lround(box.height() * dpr)));

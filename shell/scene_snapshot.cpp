@@ -1,7 +1,6 @@
 #include "shell/scene_snapshot.h"
 
-#include <cassert>
-
+#include "scene/programmer_error.h"
 #include "shell/pixels.h"
 
 namespace velquo::shell {
@@ -19,7 +18,8 @@ SceneSnapshot::SceneSnapshot(std::span<const scene::Control> controls) {
 }
 
 QRegion SceneSnapshot::changedRegion(const SceneSnapshot& before, const SceneSnapshot& after) {
-    assert(before.drawn_.size() == after.drawn_.size() && "both snapshots are of one load");
+    if (before.drawn_.size() != after.drawn_.size())
+        scene::programmerError("the changed area between snapshots of two different loads");
     QRegion region;
     for (std::size_t i = 0; i < after.drawn_.size(); ++i) {
         const Drawn& was = before.drawn_[i];

@@ -214,5 +214,27 @@ TEST(LookupDeathTest, AnUnknownNameStopsTheProgramWithTheName) {
     EXPECT_DEATH(form->array("Nobody"), "no control array named Nobody");
 }
 
+// A form whose controls break the rules every lookup relies on stops at once, in every build,
+// saying which rule and which name.
+TEST(FormDeathTest, ControlsThatBreakTheLookupRulesStopTheProgram) {
+    const auto label = [](const char* name, int index = -1) {
+        return Control::ofKind(Kind::Label, name, index);
+    };
+    const struct {
+        std::vector<Control> controls;
+        const char* says;
+    } cases[] = {
+        {{label("Tai"), label("Tai")}, "two controls are named Tai"},
+        {{label("Kome", 0), Control::ofKind(Kind::Shape, "Kome", 1)},
+         "the elements of Kome are of more than one kind"},
+        {{label("Kome", 0), label("Kome", 2)},
+         "the indices of Kome do not run from 0 without gaps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_DEATH(Form{c.controls}, c.says);
+    }
+}
+
 }  // namespace
 }  // namespace velquo::scene
