@@ -4,11 +4,10 @@
 #include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 
-#include "scene/units.h"
+#include "view/looks.h"
 
 namespace velquo::shell {
 
@@ -50,7 +49,7 @@ const QString& installedStandIn(const std::string& face) {
 QFont toQFont(const scene::Font& font) {
     QFont f;
     f.setFamilies({installedStandIn(font.face)});
-    f.setPixelSize(static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
+    f.setPixelSize(view::emPixels(font));
     f.setWeight(font.weight >= scene::kWeightBold ? QFont::Bold : QFont::Normal);
     return f;
 }
@@ -66,19 +65,12 @@ QFont fontFor(const scene::Font& font, const QString& text) {
     return alone;
 }
 
-qreal linePitch(const QFont& font) {
-    return font.pixelSize();
-}
-
 scene::TextMeasure autoSizeMeasure() {
-    return [](const std::string& text, const scene::Font& font) {
+    return view::autoSizeMeasure([](const std::string& text, const scene::Font& font) {
         const QString caption = QString::fromStdString(text);
         const QFontMetricsF metrics(fontFor(font, caption));
-        const qreal width = std::ceil(metrics.horizontalAdvance(caption));
-        const qreal height = std::ceil(metrics.height());
-        return std::pair{static_cast<float>(width * scene::kTwipsPerPixel),
-                         static_cast<float>(height * scene::kTwipsPerPixel)};
-    };
+        return std::pair{metrics.horizontalAdvance(caption), metrics.height()};
+    });
 }
 
 }  // namespace velquo::shell

@@ -12,8 +12,7 @@ namespace velquo::shell {
 void registerFontSubstitutes();
 
 // The layout's font in the first installed face that stands in for it (in the layout's own
-// face, left to Qt's substitution, where none is), in logical pixels: points x 96 / 72, so
-// the ems are the whole 15, 16, 21, 32, 37 and 40 pixels the layout was designed with.
+// face, left to Qt's substitution, where none is), at the view's em in logical pixels.
 QFont toQFont(const scene::Font& font);
 
 // The font that draws `text`: the face that stands in for the layout's alone when it has a
@@ -21,12 +20,8 @@ QFont toQFont(const scene::Font& font);
 // Qt's fallbacks otherwise, so that no character goes missing on a desktop without it.
 QFont fontFor(const scene::Font& font, const QString& text);
 
-// Wrapped captions are set solid, one em per line, as the layout's Gothic face sets them:
-// the full-width padding of the speed words counts lines of this pitch.
-qreal linePitch(const QFont& font);
-
-// Measures a caption on one line for AutoSize labels: its advance and the font's full line
-// height, each rounded up to whole pixels and given in twips.
+// Fits AutoSize labels (view::autoSizeMeasure) to their captions as the window sets them: the
+// advance of the caption and the font's full line height.
 scene::TextMeasure autoSizeMeasure();
 
 }  // namespace velquo::shell

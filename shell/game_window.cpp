@@ -19,6 +19,7 @@
 #include "shell/pixels.h"
 #include "shell/scene_accessibility.h"
 #include "shell/scene_image.h"
+#include "view/looks.h"
 
 namespace velquo::shell {
 
@@ -49,7 +50,7 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
     setWindowTitle(QString::fromStdString(form.caption));
     // The scene paints every pixel of the client area itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(clientPixels(form.clientWidth, form.clientHeight));
+    resize(toQRect(view::clientBox(form)).size());
 
     // A widget created later lies above those created before it, and the first button
     // stored lies on top, so create them from the last stored to the first.

@@ -1,34 +1,23 @@
 #include "shell/pixels.h"
 
-#include <cmath>
-
-#include "scene/units.h"
+#include "view/looks.h"
 
 namespace velquo::shell {
 
-int toPixels(float twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / scene::kTwipsPerPixel));
+QRect toQRect(const view::Box& box) {
+    return {box.left, box.top, box.width(), box.height()};
 }
 
-QSize clientPixels(float widthTwips, float heightTwips) {
-    return {toPixels(widthTwips), toPixels(heightTwips)};
+view::Box toView(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 QRect pixelBox(const scene::Control& c) {
-    const int x0 = toPixels(c.left);
-    const int y0 = toPixels(c.top);
-    const int x1 = toPixels(c.left + c.width);
-    const int y1 = toPixels(c.top + c.height);
-    return {x0, y0, x1 - x0, y1 - y0};
+    return toQRect(view::pixelBox(c));
 }
 
 QRect drawnBounds(const scene::Control& c) {
-    const QRect box = pixelBox(c);
-    if (c.kind != scene::Kind::Shape || c.borderWidth <= 1)
-        return box;
-    // The border is centred on the edge: of a w-pixel line, (w - 1) / 2 pixels lie outside.
-    const int out = (c.borderWidth - 1) / 2;
-    return box.adjusted(-out, -out, out, out);
+    return toQRect(view::drawnBounds(c));
 }
 
 }  // namespace velquo::shell

@@ -14,6 +14,7 @@
 #include "shell/on_screen.h"
 #include "shell/pixels.h"
 #include "shell/scene_accessibility.h"
+#include "view/looks.h"
 
 namespace velquo::shell {
 
@@ -39,11 +40,7 @@ void SceneButton::syncGains() {
     const QRect box = pixelBox(control_);
     if (geometry() != box)
         setGeometry(box);
-    // A graphical button shows its BackColor on the face; a standard one keeps the
-    // standard face whatever it stores.
-    const scene::Colour face = control_.style == scene::ButtonStyle::Graphical
-                                   ? control_.backColor
-                                   : scene::sys::ButtonFace;
+    const scene::Colour face = view::buttonFace(control_);
     if (face != face_) {
         QPalette p = standard_;
         p.setColor(QPalette::Button, toQColor(face, standard_));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/painter_state.h"
+#include "view/looks.h"
 
 namespace velquo::shell {
 
@@ -46,7 +47,7 @@ void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& fo
 void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
                         qreal dpr) {
     const auto controls = form.controls();
-    const std::size_t start = ScenePainter::groundStart(form);
+    const std::size_t start = view::groundStart(form);
     SceneSnapshot ground(controls.subspan(start));
     SceneSnapshot above(controls.first(start));
 

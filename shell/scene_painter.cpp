@@ -14,6 +14,7 @@
 #include "shell/pixels.h"
 #include "shell/scene_image.h"
 #include "shell/text_layout.h"
+#include "view/looks.h"
 
 namespace velquo::shell {
 
@@ -22,15 +23,9 @@ using scene::Kind;
 
 namespace {
 
-// The ring of a border `width` pixels wide centred on the edge of `box`, as four bars.
-void fillRectBorder(QPainter& p, const QRect& box, int width, const QColor& colour) {
-    const int out = (width - 1) / 2;
-    const QRect r = box.adjusted(-out, -out, out, out);
-    p.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
-    p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
-    p.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), colour);
-    p.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
-               colour);
+void fillBorder(QPainter& p, const QRect& box, int width, const QColor& colour) {
+    for (const view::Box& bar : view::borderBars(toView(box), width))
+        p.fillRect(toQRect(bar), colour);
 }
 
 }  // namespace
@@ -39,14 +34,6 @@ ScenePainter::ScenePainter(QPalette system) : system_(std::move(system)) {}
 
 QColor ScenePainter::colour(scene::Colour c) const {
     return toQColor(c, system_);
-}
-
-std::size_t ScenePainter::groundStart(const scene::Form& form) {
-    const auto controls = form.controls();
-    const auto disc = std::ranges::find_if(controls, [](const Control& c) {
-        return c.kind == Kind::Shape && c.shape == scene::ShapeKind::Circle;
-    });
-    return static_cast<std::size_t>(disc - controls.begin());
 }
 
 void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty, Part part) {
@@ -59,7 +46,7 @@ void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& di
 
     std::span<const Control> controls = form.controls();
     if (part != Part::Whole) {
-        const std::size_t start = groundStart(form);
+        const std::size_t start = view::groundStart(form);
         controls = part == Part::Ground ? controls.subspan(start) : controls.first(start);
     }
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
@@ -92,14 +79,14 @@ void ScenePainter::paintShape(QPainter& p, const Control& c) const {
         if (c.fillStyle == scene::FillStyle::Solid)
             p.fillRect(box, colour(c.fillColor));
         if (c.borderWidth > 0)
-            fillRectBorder(p, box, c.borderWidth, colour(c.borderColor));
+            fillBorder(p, box, c.borderWidth, colour(c.borderColor));
         return;
     }
 
-    // The largest circle that fits the box, centred in it; the box's corners stay untouched.
-    const int d = std::min(box.width(), box.height());
-    const QRectF disc(box.left() + (box.width() - d) / 2.0, box.top() + (box.height() - d) / 2.0, d,
-                      d);
+    const view::Disc d = view::discIn(toView(box));
+    const auto circle = [&d](double radius) {
+        return QRectF(d.centreX - radius, d.centreY - radius, 2 * radius, 2 * radius);
+    };
     const PainterState saved(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -109,14 +96,12 @@ void ScenePainter::paintShape(QPainter& p, const Control& c) const {
         if (!filled)
             continue;
         p.setBrush(colour(fill));
-        p.drawEllipse(disc);
+        p.drawEllipse(circle(d.diameter / 2.0));
     }
     if (c.borderWidth > 0) {
-        const int out = (c.borderWidth - 1) / 2;
-        const qreal inset = c.borderWidth / 2.0 - out;
         p.setPen(QPen(colour(c.borderColor), c.borderWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
+        p.drawEllipse(circle(view::borderRadius(d, c.borderWidth)));
     }
 }
 
@@ -124,11 +109,9 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
     const QRect box = pixelBox(c);
     if (c.backStyle == scene::BackStyle::Opaque)
         p.fillRect(box, colour(c.backColor));
-    QRect area = box;
-    if (c.borderStyle == scene::BorderStyle::FixedSingle) {
-        fillRectBorder(p, box, 1, colour(scene::sys::WindowText));
-        area = box.adjusted(1, 1, -1, -1);
-    }
+    if (c.borderStyle == scene::BorderStyle::FixedSingle)
+        fillBorder(p, box, 1, colour(scene::sys::WindowText));
+    const QRect area = toQRect(view::textArea(c));
     if (c.caption.empty() || area.isEmpty())
         return;
 
@@ -147,20 +130,16 @@ void ScenePainter::paintLabel(QPainter& p, const Control& c) {
 // The lines of `block` in `area`, each placed by the label's alignment.
 void ScenePainter::drawLines(QPainter& p, const TextBlock& block, const Control& c,
                              const QRect& area, bool ownBold) {
-    qreal top = area.top();
-    for (const TextLineCache& line : block.lines) {
-        if (top >= area.top() + area.height())
+    const view::Box box = toView(area);
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        const TextLineCache& line = block.lines[i];
+        const view::LinePlace at = view::placeLine(c, box, i, line.width);
+        if (!at.drawn)
             break;
-        qreal x = area.left();
-        if (c.alignment == scene::Alignment::Centre)
-            x += std::round((area.width() - line.width) / 2);
-        if (c.alignment == scene::Alignment::Right)
-            x += std::round(area.width() - line.width);
         if (ownBold)
-            drawBoldText(p, QPointF(x, top), block.font, line.text.text());
+            drawBoldText(p, QPointF(at.left, at.top), block.font, line.text.text());
         else
-            p.drawStaticText(QPointF(x, top), line.text);
-        top += block.pitch;
+            p.drawStaticText(QPointF(at.left, at.top), line.text);
     }
 }
 
@@ -182,9 +161,7 @@ const QImage& ScenePainter::boldCaption(TextBlock& block, const Control& c, QSiz
 }
 
 ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth) {
-    // An AutoSize caption is one line, whatever the box; the others wrap to the text area.
-    const int wrapWidth = c.autoSize ? -1 : areaWidth;
-    const TextKey key{c.caption, c.font.face, c.font.points, c.font.weight, wrapWidth};
+    const TextKey key{c.caption, c.font.face, c.font.points, c.font.weight, areaWidth};
     auto it = texts_.find(key);
     if (it != texts_.end())
         return it->second;
@@ -192,12 +169,7 @@ ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth
     TextBlock block;
     const QString caption = QString::fromStdString(c.caption);
     block.font = fontFor(c.font, caption);
-    block.pitch = linePitch(block.font);
-    const QFontMetricsF metrics(block.font);
-    std::vector<TextLine> lines =
-        c.autoSize ? std::vector<TextLine>{{caption, metrics.horizontalAdvance(caption)}}
-                   : wrapCaption(caption, metrics, wrapWidth);
-    for (TextLine& l : lines) {
+    for (TextLine& l : captionLines(c, caption, QFontMetricsF(block.font))) {
         QStaticText text(l.text);
         text.setTextFormat(Qt::PlainText);
         text.setPerformanceHint(QStaticText::AggressiveCaching);

@@ -25,20 +25,14 @@ class ScenePainter {
     // `system` supplies the system colours (window text, button face, button text).
     explicit ScenePainter(QPalette system);
 
-    // The parts of the stack that a paint covers. The ground is the form's BackColor and the
-    // controls from the lowest up to the highest disc: an antialiased disc is rasterised whole
-    // however little of it is in the dirty area, so it is worth keeping drawn while what lies
-    // above it moves.
+    // The parts of the stack that a paint covers: the view's ground (view::groundStart), or
+    // what lies above it.
     enum class Part { Whole, Ground, AboveGround };
 
     // Paints `dirty` completely and nothing outside it; above the ground, only the controls
     // there are drawn, over what `painter` already holds.
     void paint(QPainter& painter, const scene::Form& form, const QRegion& dirty,
                Part part = Part::Whole);
-
-    // Where the ground starts in the stored order: the ground is the controls from there to
-    // the last stored.
-    static std::size_t groundStart(const scene::Form& form);
 
   private:
     struct TextLineCache {
@@ -56,7 +50,6 @@ class ScenePainter {
     };
     struct TextBlock {
         QFont font;
-        qreal pitch = 0;
         std::vector<TextLineCache> lines;
         BoldLook boldDrawn;
         QImage bold;  // the caption as filled outlines, at device resolution

@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "scene/control.h"
+
 namespace velquo::shell {
 
 struct TextLine {
@@ -15,5 +17,10 @@ struct TextLine {
 // in the font of `metrics`.
 std::vector<TextLine> wrapCaption(const QString& caption, const QFontMetricsF& metrics,
                                   qreal maxWidth);
+
+// The lines of a label's caption as the view sets them (view::captionLines), measured in the
+// font of `metrics`.
+std::vector<TextLine> captionLines(const scene::Control& label, const QString& caption,
+                                   const QFontMetricsF& metrics);
 
 }  // namespace velquo::shell

@@ -2,11 +2,9 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 
-#include "scene/caption_lines.h"
-#include "scene/units.h"
+#include "view/looks.h"
 #include "web/utf8.h"
 
 namespace velquo::web {
@@ -46,10 +44,6 @@ EM_JS(double, fontAscent, (const char* font), { return Module.page.ascent(UTF8To
 EM_JS(double, fontLineHeight, (const char* font),
       { return Module.page.lineHeight(UTF8ToString(font)); });
 
-int toPixels(float twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / scene::kTwipsPerPixel));
-}
-
 }  // namespace
 
 std::string cssFont(const scene::Font& font, double pixels) {
@@ -66,15 +60,6 @@ double textWidth(std::u32string_view text, const std::string& font) {
 
 double lineHeight(const std::string& font) {
     return fontLineHeight(font.c_str());
-}
-
-int emPixels(const scene::Font& font) {
-    return static_cast<int>(std::lround(font.points * 96.0 / 72.0));
-}
-
-PixelBox pixelBox(const Control& c) {
-    return {toPixels(c.left), toPixels(c.top), toPixels(c.left + c.width),
-            toPixels(c.top + c.height)};
 }
 
 void CanvasPainter::forgetPictures() {
@@ -112,110 +97,85 @@ int CanvasPainter::device(double css) const {
     return static_cast<int>(std::lround(css * dpr_));
 }
 
-void CanvasPainter::fillRect(double left, double top, double right, double bottom,
-                             scene::Colour colour) const {
-    const int x = device(left);
-    const int y = device(top);
-    const int w = device(right) - x;
-    const int h = device(bottom) - y;
-    if (w > 0 && h > 0)
-        canvasFillRect(x, y, w, h, colour);
+view::Box CanvasPainter::device(const view::Box& css) const {
+    return {device(css.left), device(css.top), device(css.right), device(css.bottom)};
 }
 
-void CanvasPainter::fillBorder(const PixelBox& box, int width, scene::Colour colour) const {
-    // A border `width` pixels wide centred on the edge: (width - 1) / 2 of it lies outside.
-    const int out = (width - 1) / 2;
-    const int l = box.left - out;
-    const int t = box.top - out;
-    const int r = box.right + out;
-    const int b = box.bottom + out;
-    fillRect(l, t, r, t + width, colour);
-    fillRect(l, b - width, r, b, colour);
-    fillRect(l, t + width, l + width, b - width, colour);
-    fillRect(r - width, t + width, r, b - width, colour);
+void CanvasPainter::fillRect(const view::Box& box, scene::Colour colour) const {
+    const view::Box d = device(box);
+    if (!d.empty())
+        canvasFillRect(d.left, d.top, d.width(), d.height(), colour);
+}
+
+void CanvasPainter::fillBorder(const view::Box& box, int width, scene::Colour colour) const {
+    for (const view::Box& bar : view::borderBars(box, width)) fillRect(bar, colour);
 }
 
 void CanvasPainter::paintShape(const Control& c) const {
-    const PixelBox box = pixelBox(c);
+    const view::Box box = view::pixelBox(c);
     if (c.shape == scene::ShapeKind::Rectangle) {
         if (c.backStyle == scene::BackStyle::Opaque)
-            fillRect(box.left, box.top, box.right, box.bottom, c.backColor);
+            fillRect(box, c.backColor);
         if (c.fillStyle == scene::FillStyle::Solid)
-            fillRect(box.left, box.top, box.right, box.bottom, c.fillColor);
+            fillRect(box, c.fillColor);
         if (c.borderWidth > 0)
             fillBorder(box, c.borderWidth, c.borderColor);
         return;
     }
 
-    // The largest circle that fits the box, centred in it; the box's corners stay untouched.
-    const int d = std::min(box.width(), box.height());
-    const double cx = (box.left + box.width() / 2.0) * dpr_;
-    const double cy = (box.top + box.height() / 2.0) * dpr_;
-    const double r = d / 2.0 * dpr_;
+    const view::Disc disc = view::discIn(box);
+    const double cx = disc.centreX * dpr_;
+    const double cy = disc.centreY * dpr_;
+    const double r = disc.diameter / 2.0 * dpr_;
     if (c.backStyle == scene::BackStyle::Opaque)
         canvasFillDisc(cx, cy, r, c.backColor);
     if (c.fillStyle == scene::FillStyle::Solid)
         canvasFillDisc(cx, cy, r, c.fillColor);
     if (c.borderWidth > 0) {
-        // The line is centred on the circle's edge, (width - 1) / 2 pixels of it outside.
-        const int out = (c.borderWidth - 1) / 2;
-        const double middle = d / 2.0 + out - c.borderWidth / 2.0;
-        canvasStrokeCircle(cx, cy, middle * dpr_, c.borderWidth * dpr_, c.borderColor);
+        canvasStrokeCircle(cx, cy, view::borderRadius(disc, c.borderWidth) * dpr_,
+                           c.borderWidth * dpr_, c.borderColor);
     }
 }
 
 void CanvasPainter::paintLabel(const Control& c) {
-    const PixelBox box = pixelBox(c);
+    const view::Box box = view::pixelBox(c);
     if (c.backStyle == scene::BackStyle::Opaque)
-        fillRect(box.left, box.top, box.right, box.bottom, c.backColor);
-    PixelBox area = box;
-    if (c.borderStyle == scene::BorderStyle::FixedSingle) {
+        fillRect(box, c.backColor);
+    if (c.borderStyle == scene::BorderStyle::FixedSingle)
         fillBorder(box, 1, scene::sys::WindowText);
-        area = {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
-    }
-    if (c.caption.empty() || area.width() <= 0 || area.height() <= 0)
+    const view::Box area = view::textArea(c);
+    if (c.caption.empty() || area.empty())
         return;
 
     const TextBlock& block = textBlock(c, area.width());
-    const std::string deviceFont = cssFont(c.font, block.em * dpr_);
-    canvasClip(device(area.left), device(area.top), device(area.right) - device(area.left),
-               device(area.bottom) - device(area.top));
-    double top = area.top;
-    for (const Line& line : block.lines) {
-        if (top >= area.bottom)
+    const std::string deviceFont = cssFont(c.font, view::emPixels(c.font) * dpr_);
+    const view::Box clip = device(area);
+    canvasClip(clip.left, clip.top, clip.width(), clip.height());
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        const Line& line = block.lines[i];
+        const view::LinePlace at = view::placeLine(c, area, i, line.width);
+        if (!at.drawn)
             break;
-        double x = area.left;
-        if (c.alignment == scene::Alignment::Centre)
-            x += std::round((area.width() - line.width) / 2);
-        if (c.alignment == scene::Alignment::Right)
-            x += std::round(area.width() - line.width);
-        canvasText(line.text.data(), line.text.size(), deviceFont.c_str(), x * dpr_,
-                   (top + block.ascent) * dpr_, c.foreColor);
-        top += block.em;
+        canvasText(line.text.data(), line.text.size(), deviceFont.c_str(), at.left * dpr_,
+                   (at.top + block.ascent) * dpr_, c.foreColor);
     }
     canvasUnclip();
 }
 
 const CanvasPainter::TextBlock& CanvasPainter::textBlock(const Control& c, int areaWidth) {
-    // An AutoSize caption is one line, whatever the box; the others wrap to the text area.
-    const int wrapWidth = c.autoSize ? -1 : areaWidth;
-    TextKey key{c.caption, c.font.face, c.font.points, c.font.weight, wrapWidth};
+    TextKey key{c.caption, c.font.face, c.font.points, c.font.weight, areaWidth};
     auto it = texts_.find(key);
     if (it != texts_.end())
         return it->second;
 
     TextBlock block;
-    block.em = emPixels(c.font);
-    block.font = cssFont(c.font, block.em);
+    block.font = cssFont(c.font, view::emPixels(c.font));
     block.ascent = fontAscent(block.font.c_str());
     const std::u32string caption = fromUtf8(c.caption);
     const auto width = [&](std::size_t first, std::size_t last) {
         return textWidth(std::u32string_view(caption).substr(first, last - first), block.font);
     };
-    const std::vector<scene::CaptionLine> lines =
-        c.autoSize ? std::vector<scene::CaptionLine>{{0, caption.size()}}
-                   : scene::breakCaption(caption, width, wrapWidth);
-    for (const scene::CaptionLine& l : lines) {
+    for (const scene::CaptionLine& l : view::captionLines(c, caption, width)) {
         block.lines.push_back({caption.substr(l.first, l.last - l.first), width(l.first, l.last)});
     }
     return texts_.emplace(std::move(key), std::move(block)).first->second;
@@ -224,16 +184,16 @@ const CanvasPainter::TextBlock& CanvasPainter::textBlock(const Control& c, int a
 void CanvasPainter::paintImage(const Control& c) {
     if (!c.picture || c.picture->image().empty())
         return;
-    const PixelBox box = pixelBox(c);
-    if (box.width() <= 0 || box.height() <= 0)
+    const view::Box box = view::pixelBox(c);
+    if (box.empty())
         return;
     const std::int32_t handle = c.picture->handle();
     if (pagePictures_.insert(handle).second) {
         const auto& image = c.picture->image();
         pageAddPicture(handle, image.width, image.height, image.argb.data());
     }
-    canvasPicture(handle, device(box.left), device(box.top), device(box.right) - device(box.left),
-                  device(box.bottom) - device(box.top));
+    const view::Box d = device(box);
+    canvasPicture(handle, d.left, d.top, d.width(), d.height());
 }
 
 }  // namespace velquo::web

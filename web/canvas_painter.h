@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/form.h"
+#include "view/box.h"
 
 namespace velquo::web {
 
@@ -18,16 +19,6 @@ std::string cssFont(const scene::Font& font, double pixels);
 // The width of a text set on one line, and the height of a line, in a CSS font.
 double textWidth(std::u32string_view text, const std::string& font);
 double lineHeight(const std::string& font);
-// The em of a scene font in CSS pixels at 96 dpi, where the design sizes are whole pixels.
-int emPixels(const scene::Font& font);
-
-// A control's box in whole CSS pixels, each edge rounded on its own as the window does.
-struct PixelBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-};
-PixelBox pixelBox(const scene::Control& c);
 
 // Paints the scene of the form onto the page's canvas, whole, in device pixels: every edge is
 // placed at its CSS pixel times the device-pixel ratio and rounded there, so the picture stays
@@ -45,15 +36,16 @@ class CanvasPainter {
     };
     struct TextBlock {
         std::string font;  // at 96 dpi, where the lines were measured
-        int em = 0;
         double ascent = 0;
         std::vector<Line> lines;
     };
     using TextKey = std::tuple<std::string, std::string, float, int, int>;
 
     int device(double css) const;
-    void fillRect(double left, double top, double right, double bottom, scene::Colour colour) const;
-    void fillBorder(const PixelBox& box, int width, scene::Colour colour) const;
+    // A box of CSS pixels, each edge placed on the device pixel nearest to it.
+    view::Box device(const view::Box& css) const;
+    void fillRect(const view::Box& box, scene::Colour colour) const;
+    void fillBorder(const view::Box& box, int width, scene::Colour colour) const;
     void paintShape(const scene::Control& c) const;
     void paintLabel(const scene::Control& c);
     void paintImage(const scene::Control& c);

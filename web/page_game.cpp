@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "scene/layout.h"
-#include "scene/units.h"
+#include "view/looks.h"
 #include "web/browser_art.h"
 #include "web/utf8.h"
 
@@ -40,13 +40,10 @@ EM_JS(void, pageEnded, (), { Module.page.ended(); });
 
 // AutoSize labels fit their caption as the page's fonts set it, in whole pixels.
 scene::TextMeasure pageMeasure() {
-    return [](const std::string& text, const scene::Font& font) {
-        const std::string css = cssFont(font, emPixels(font));
-        const double width = std::ceil(textWidth(fromUtf8(text), css));
-        const double height = std::ceil(lineHeight(css));
-        return std::pair{static_cast<float>(width * scene::kTwipsPerPixel),
-                         static_cast<float>(height * scene::kTwipsPerPixel)};
-    };
+    return view::autoSizeMeasure([](const std::string& text, const scene::Font& font) {
+        const std::string css = cssFont(font, view::emPixels(font));
+        return std::pair{textWidth(fromUtf8(text), css), lineHeight(css)};
+    });
 }
 
 std::int64_t toUs(double ms) {
@@ -154,7 +151,7 @@ void PageGame::openScene() {
         // The first button stored lies on top.
         const int stacking = static_cast<int>(controls.size()) - index;
         pageAddButton(index, c->name.c_str(), c->caption.c_str(), game::buttonDescription(*c),
-                      cssFont(c->font, emPixels(c->font)).c_str(), stacking);
+                      cssFont(c->font, view::emPixels(c->font)).c_str(), stacking);
     }
     focus_.emplace(form);
 }
@@ -165,13 +162,9 @@ void PageGame::syncButtons() {
         const Control& c = controls[i];
         if (c.kind != Kind::CommandButton)
             continue;
-        const PixelBox box = pixelBox(c);
-        // A graphical button shows its BackColor on the face; a standard one keeps the
-        // standard face whatever it stores.
-        const scene::Colour face =
-            c.style == scene::ButtonStyle::Graphical ? c.backColor : scene::sys::ButtonFace;
+        const view::Box box = view::pixelBox(c);
         pageSyncButton(static_cast<int>(i), box.left, box.top, box.width(), box.height(), c.visible,
-                       c.enabled, face);
+                       c.enabled, view::buttonFace(c));
     }
 }
 
