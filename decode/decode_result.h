@@ -6,8 +6,9 @@
 
 namespace velquo::decode {
 
-// What a decoder gives back: the image, or a short message saying why there is none.
-struct DecodeResult {
+// What a decoder gives back: the image, or a short message saying why there is none. A
+// caller that drops it would lose the message.
+struct [[nodiscard]] DecodeResult {
     Image image;
     std::string error;
 

@@ -289,14 +289,18 @@ std::vector<Control> designControls(const DecodedArt& art) {
 
 }  // namespace
 
-DecodedArt decodeArt() {
+DecodedArt decodeArt(GifDecoder decodeGif) {
     DecodedArt decoded;
+    const auto keep = [&](const char* name, decode::DecodeResult r) {
+        if (!r.ok())
+            decoded.failures.push_back(std::string(name) + ": " + r.error);
+        return std::make_shared<const decode::Image>(std::move(r.image));
+    };
     for (const Art art : assets::kAllArt) {
         decoded.pictures[static_cast<std::size_t>(art)] =
-            std::make_shared<const decode::Image>(decode::decodeGif(assets::gif(art)).image);
+            keep(assets::artName(art), decodeGif(assets::gif(art)));
     }
-    decoded.icon =
-        std::make_shared<const decode::Image>(decode::decodeIcon(assets::windowIcon()).image);
+    decoded.icon = keep("velquo.ico", decode::decodeIcon(assets::windowIcon()));
     return decoded;
 }
 

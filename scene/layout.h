@@ -3,24 +3,34 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "assets/embedded.h"
+#include "decode/decode_result.h"
+#include "decode/gif_decoder.h"
 #include "decode/image.h"
 #include "scene/form.h"
 
 namespace velquo::scene {
 
 // The pixels of every built-in picture and of the window icon. Like every built-in picture,
-// one that failed to decode is empty: its control shows nothing and the game goes on.
+// one that failed to decode is empty: its control shows nothing and the game goes on, and
+// `failures` keeps the decoder's word for it ("FinLarge.gif: frame lies outside the image").
 struct DecodedArt {
     std::array<std::shared_ptr<const decode::Image>, std::size(assets::kAllArt)> pictures;
     std::shared_ptr<const decode::Image> icon;
+    std::vector<std::string> failures;
 };
+
+// The decoder of the built-in GIF pictures.
+using GifDecoder = decode::DecodeResult (*)(std::span<const std::uint8_t> bytes);
 
 // Decoding is most of the work of building a form. The pixels never change, so a program
 // may decode them once, on a thread of its own while it starts, and build every load from
 // them.
-DecodedArt decodeArt();
+DecodedArt decodeArt(GifDecoder decodeGif = decode::decodeGif);
 
 // Builds the form from its design values: every control in stacking order with its kind's
 // defaults and its stored values, a new picture object for every image and for the icon,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "scene/layout.h"
 
@@ -63,6 +65,20 @@ TEST(Picture, LoadsBuiltFromOneDecodingShareItsPixelsButNoPictureObject) {
     EXPECT_EQ(&a->image(), art.pictures[static_cast<std::size_t>(assets::Art::FaceGotIt)].get());
     EXPECT_EQ(&first->icon->image(), art.icon.get());
     EXPECT_EQ(first->icon->width(), 32);
+}
+
+// A picture that does not decode leaves its control empty, and the loader keeps the
+// decoder's word for it; the built-in pictures all decode.
+TEST(Picture, APictureThatDoesNotDecodeIsEmptyAndItsMessageKept) {
+    EXPECT_EQ(decodeArt().failures, std::vector<std::string>{});
+    const DecodedArt art = decodeArt([](std::span<const std::uint8_t> bytes) {
+        if (bytes.data() == assets::gif(assets::Art::FinLarge).data())
+            return decode::DecodeResult::failure("frame lies outside the image");
+        return decode::decodeGif(bytes);
+    });
+    EXPECT_EQ(art.failures, std::vector<std::string>{"FinLarge: frame lies outside the image"});
+    EXPECT_TRUE(art.pictures[static_cast<std::size_t>(assets::Art::FinLarge)]->empty());
+    EXPECT_FALSE(art.pictures[static_cast<std::size_t>(assets::Art::FinSmall)]->empty());
 }
 
 TEST(Picture, HandlesStayUniqueAmongLivePictures) {
