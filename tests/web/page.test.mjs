@@ -97,13 +97,100 @@ test("the load: the scene centred at its design size, its title, icon, faces and
 });
 
 test("a device-pixel ratio of 2 draws every edge on whole device pixels", { timeout: 60000 }, async () => {
-  // In a window smaller than the scene, the scene starts at its top left and scrolls.
-  const { context, page } = await openGame(browser, server.url,
-    { deviceScaleFactor: 2, viewport: { width: 600, height: 400 } });
-  assert.deepEqual(await page.locator("#scene").boundingBox(), { x: 0, y: 0, width: 784, height: 568 });
+  const { context, page } = await openGame(browser, server.url, { stepped: true, deviceScaleFactor: 2 });
+  assert.deepEqual(await page.locator("#scene").boundingBox(), { x: 58, y: 41, width: 784, height: 568 });
   assert.equal(await page.evaluate(() => document.getElementById("canvas").width), 1568);
   assert.deepEqual(await probe(page, atLoad), []);
   await context.close();
+});
+
+// The probes that hold at any size of the scene: broad areas, away from one-pixel lines.
+const atAnySize = atLoad.filter(({ what }) => [
+  "background beside the meter", "the disc of Erath", "Hero's face",
+  "Stop's face shows its blinking BackColor", "Soku(2) 低速 on line 2", "Soku(1) 中速 on line 4",
+  "Soku(0) 高速 on line 7"].includes(what));
+
+// Where the scene and the shown buttons are, in CSS pixels of the viewport, and whether the
+// page can scroll.
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    };
+    const root = document.documentElement;
+    return {
+      scene: box(document.getElementById("scene")),
+      buttons: [...document.querySelectorAll("#buttons button:not([hidden])")].map((b) => ({ id: b.id, ...box(b) })),
+      canvas: { width: document.getElementById("canvas").width, height: document.getElementById("canvas").height },
+      viewport: { width: root.clientWidth, height: root.clientHeight },
+      scrolls: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
+      ratio: devicePixelRatio,
+    };
+  });
+}
+
+// The whole scene and every shown button inside the viewport, the scene's aspect kept, and
+// its canvas at whole device pixels covering exactly the device pixels it shows in.
+function assertFits(l, what) {
+  const { scene, viewport, ratio } = l;
+  assert.ok(scene.x >= 0 && scene.y >= 0 && scene.x + scene.width <= viewport.width + 0.01 &&
+    scene.y + scene.height <= viewport.height + 0.01, `${what}: the scene ${JSON.stringify(scene)} in ${JSON.stringify(viewport)}`);
+  assert.ok(scene.width === 784 || Math.abs(scene.width - viewport.width) < 1 ||
+    Math.abs(scene.height - viewport.height) < 1, `${what}: the scene fills the viewport one way`);
+  assert.ok(Math.abs(scene.width / scene.height - 784 / 568) < 2 / scene.height, `${what}: the aspect is kept`);
+  const device = (v) => v * ratio;
+  assert.equal(l.canvas.width, Math.round(device(scene.width)), `${what}: canvas width`);
+  assert.equal(l.canvas.height, Math.round(device(scene.height)), `${what}: canvas height`);
+  for (const v of [scene.x, scene.y]) {
+    assert.ok(Math.abs(device(v) - Math.round(device(v))) < 0.05, `${what}: the scene at whole device pixels`);
+  }
+  for (const b of l.buttons) {
+    assert.ok(b.x >= scene.x - 0.01 && b.y >= scene.y - 0.01 && b.x + b.width <= scene.x + scene.width + 0.01 &&
+      b.y + b.height <= scene.y + scene.height + 0.01, `${what}: ${b.id} inside the scene`);
+  }
+  assert.equal(l.scrolls, false, `${what}: nothing to scroll`);
+}
+
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const screens = [
+  { what: "a small window", viewport: { width: 600, height: 400 }, deviceScaleFactor: 2 },
+  { what: "a phone held upright", ...phone },
+  // Turned while the game runs.
+  { what: "a phone turned on its side", ...phone, turnTo: { width: 844, height: 390 } },
+  { what: "a 1280 x 720 laptop at 200 % zoom", viewport: { width: 640, height: 360 }, deviceScaleFactor: 2 },
+  { what: "a laptop at 125 %", viewport: { width: 1024, height: 576 }, deviceScaleFactor: 1.25 },
+  // Zoomed while the game runs: the viewport halves and the device-pixel ratio doubles. The
+  // test's screenshots do not follow a zoom made behind their back, so the canvas is read.
+  { what: "a 1280 x 720 laptop zoomed to 200 %", viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1,
+    zoomTo: { width: 640, height: 360, deviceScaleFactor: 2 } },
+];
+
+test("the whole scene fits a phone, a small window and a zoomed laptop, crisp and without scrolling", { timeout: 60000 }, async () => {
+  for (const { what, turnTo, zoomTo, ...options } of screens) {
+    const { context, page, errors } = await openGame(browser, server.url, { stepped: true, ...options });
+    const before = await layout(page);
+    const refitted = () => waitFor(page, `${what}: the scene to refit`, async () =>
+      (await layout(page)).scene.width !== before.scene.width);
+    if (turnTo) {
+      await page.setViewportSize(turnTo);
+      await refitted();
+    }
+    if (zoomTo) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Emulation.setDeviceMetricsOverride", { ...zoomTo, mobile: false });
+      await refitted();
+      await step(page, 30);
+      assert.ok(await litSegment(page) >= 0, `${what}: the scene is painted anew`);
+    } else {
+      assert.deepEqual(await probe(page, atAnySize), [], what);
+    }
+    const l = await layout(page);
+    assertFits(l, what);
+    assert.ok(l.buttons.some((b) => b.id === "Stopu"), `${what}: Stop shows`);
+    assert.deepEqual(errors, [], what);
+    await context.close();
+  }
 });
 
 test("the browser's accessibility tree: the buttons by name and role, the label texts", { timeout: 60000 }, async () => {
@@ -277,6 +364,57 @@ test("a page hidden mid-lap keeps the lap where it was, and a Go at its moment s
   await step(page, 1000);
   assert.deepEqual(await probe(page, afterACatch), []);
   assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をつかまえた！");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a phone played by touch: a catch, the ending, もう一回, a miss and おわり, all in sight", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url, { stepped: true, ...phone });
+  const box = (id) => page.locator(`#${id}`).boundingBox();
+  const inSight = async (id) => {
+    const b = await box(id);
+    return b.x >= 0 && b.y >= 0 && b.x + b.width <= 390 && b.y + b.height <= 844;
+  };
+  // A finger taps a button, or beside its small face within the target it has on a touch
+  // screen.
+  const tap = async (id, dy = 0) => {
+    const b = await box(id);
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2 + dy);
+  };
+  const afterEnding = async () => {
+    for (let i = 0; i < 60 && !(await visible(page, "En")); ++i) await step(page, 1000);
+    for (const id of ["St", "En", "Command1"]) assert.ok(await inSight(id), `${id} in sight`);
+  };
+
+  const stop = await box("Stopu");
+  assert.ok(stop.height < 20, `Stop's face is ${stop.height} px high on the phone`);
+  await tap("Stopu", 20);
+  const segment = await litSegment(page);
+  assert.ok(segment >= 0, "the tap beside Stop's face stopped the meter");
+  await step(page, lapStartAfterStop + catchAfterLapStart[segment]);
+  await tap("Go", 18);
+  await step(page, 1000);
+  // The one-pixel probes stay for the screens at the scene's design size.
+  assert.deepEqual(await probe(page, afterACatch.filter(({ area: [, , w] }) => w === 1)), []);
+  assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をつかまえた！");
+  await afterEnding();
+
+  // もう一回, and a miss: Go tapped after the lap.
+  await tap("St");
+  await step(page, 50);
+  await tap("Stopu");
+  await step(page, lapStartAfterStop);
+  for (let i = 0; i < 100 && await lapRunning(page); ++i) await step(page, 100);
+  await tap("Go");
+  await step(page, 2000);
+  assert.deepEqual(await probe(page, theMissComment), []);
+  assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をのがした");
+  await afterEnding();
+
+  await tap("En");
+  await page.waitForSelector("#ended");
+  const ended = await page.locator("#ended").boundingBox();
+  assert.ok(ended.y >= 0 && ended.y + ended.height <= 844, "the ended notice in sight");
   assert.deepEqual(errors, []);
   await context.close();
 });

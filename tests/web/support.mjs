@@ -122,7 +122,8 @@ export async function probe(page, probes) {
 }
 
 // The meter segments Sp(0)...Sp(10): top and height of each, in CSS pixels. A lit segment
-// shows its black outline over the speed box beside it at x 76.
+// shows its black outline over the speed box beside it at x 76, read 3 px below its top,
+// above 低速, which reaches x 76 at some scales.
 const meter = [[370, 21], [350, 21], [330, 21], [310, 21], [290, 21], [270, 21], [250, 21],
   [230, 21], [190, 41], [150, 41], [110, 41]];
 
@@ -134,7 +135,7 @@ export async function litSegment(page) {
     const ratio = canvas.width / 784;
     const c = canvas.getContext("2d");
     const lit = meter.flatMap(([top, height], i) => {
-      const [r, g, b] = c.getImageData(Math.round(76 * ratio), Math.round((top + height / 2) * ratio), 1, 1).data;
+      const [r, g, b] = c.getImageData(Math.round(76 * ratio), Math.round((top + 3) * ratio), 1, 1).data;
       return r < 60 && g < 60 && b < 60 ? [i] : [];
     });
     return lit.length === 1 ? lit[0] : -1;

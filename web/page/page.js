@@ -29,15 +29,19 @@
 
   let core = null; // the WebAssembly module
   let game = null;
-  let devicePixelRatio = 0;
+  // Device pixels to a pixel of the scene's design, and CSS pixels to one.
+  let deviceScale = 0;
+  let cssScale = 1;
   let dirty = true;
   let framePending = false;
   let firstFramePainted = false;
+  let reachPending = false; // a button moved, or was shown or hidden
   let tickTimer = 0;
   // The moment of the input event that is completing a press: a click fires after the key
   // or button release that made it, and the press belongs at the release.
   let pressMoment = null;
   const buttons = new Map(); // stored index of the control -> <button>
+  const boxes = new Map(); // stored index of the control -> its box in the scene's pixels
   const pictures = new Map(); // picture handle -> its pixels, and its copies scaled to boxes
 
   // System colours resolve to the browser's own, as the desktop takes them from its style.
@@ -164,6 +168,7 @@
       document.title = caption;
       for (const b of buttons.values()) b.remove();
       buttons.clear();
+      boxes.clear();
       labelList.replaceChildren();
       resultLine.textContent = "";
       dirty = true;
@@ -198,6 +203,11 @@
       if (s.top !== px(top)) s.top = px(top);
       if (s.width !== px(width)) s.width = px(width);
       if (s.height !== px(height)) s.height = px(height);
+      const box = boxes.get(index);
+      const moved = !box || box.left !== left || box.top !== top ||
+        box.right !== left + width || box.bottom !== top + height;
+      if (moved) boxes.set(index, { left, top, right: left + width, bottom: top + height });
+      if (moved || b.hidden !== !visible) reachPending = true;
       const faceCss = cssColour(face);
       if (b.dataset.face !== faceCss) {
         b.dataset.face = faceCss;
@@ -233,6 +243,10 @@
       resultLine.textContent = words;
     },
     invalidate() {
+      if (reachPending) {
+        reachPending = false;
+        reachOut();
+      }
       dirty = true;
       requestFrame();
     },
@@ -254,15 +268,62 @@
     },
   };
 
-  // Sizes the canvas to the device pixels of the scene; true when they changed.
-  function fitCanvas() {
+  // The scene fits the page's viewport whole, keeping its aspect: at its design size where
+  // there is room, as the window shows it, and smaller on a phone, in a small window or at a
+  // high browser zoom (which enlarges it as it enlarges any page, up to the viewport). The
+  // canvas covers whole device pixels at a whole device pixel, and the core paints every
+  // edge of the scene rounded to them, so the scene stays crisp at any size; the buttons
+  // are laid out in the scene's pixels and scaled with it. True when the size changed.
+  function fitScene() {
     const ratio = window.devicePixelRatio || 1;
-    if (ratio === devicePixelRatio) return false;
-    devicePixelRatio = ratio;
-    canvas.width = Math.round(sceneWidth * ratio);
-    canvas.height = Math.round(sceneHeight * ratio);
+    const root = document.documentElement;
+    const room = Math.min(1, root.clientWidth / sceneWidth, root.clientHeight / sceneHeight);
+    const scale = room * ratio;
+    const width = Math.round(sceneWidth * scale);
+    const height = Math.round(sceneHeight * scale);
+    const left = Math.floor((root.clientWidth * ratio - width) / 2);
+    const top = Math.floor((root.clientHeight * ratio - height) / 2);
+    const place = `${left} ${top} ${width} ${height} ${ratio}`;
+    if (scene.dataset.place === place) return false;
+    scene.dataset.place = place;
+    deviceScale = scale;
+    cssScale = scale / ratio;
+    scene.style.left = `${left / ratio}px`;
+    scene.style.top = `${top / ratio}px`;
+    scene.style.width = `${width / ratio}px`;
+    scene.style.height = `${height / ratio}px`;
+    buttonLayer.style.transform = `scale(${cssScale})`;
+    canvas.width = width;
+    canvas.height = height;
+    reachOut();
     dirty = true;
     return true;
+  }
+
+  // A finger covers more than a small button's face, so on a touch screen each button also
+  // takes the presses around its face: out to 44 CSS pixels each way (the size touch
+  // guidelines ask for) where the scene leaves room, never nearer another shown button than
+  // halfway to it, so no press can reach two.
+  const touchTarget = 44;
+  function reachOut() {
+    const shown = [...buttons].filter(([, b]) => !b.hidden).map(([index]) => boxes.get(index));
+    const wanted = touchTarget / cssScale;
+    for (const [index, b] of buttons) {
+      const box = boxes.get(index);
+      if (!box) continue;
+      let room = Infinity;
+      for (const other of shown) {
+        if (other === box) continue;
+        const dx = Math.max(other.left - box.right, box.left - other.right);
+        const dy = Math.max(other.top - box.bottom, box.top - other.bottom);
+        room = Math.min(room, Math.max(dx, dy) / 2);
+      }
+      const reach = (size) => `${Math.max(0, Math.min(room, (wanted - size) / 2))}`;
+      const x = reach(box.right - box.left);
+      const y = reach(box.bottom - box.top);
+      if (b.style.getPropertyValue("--reach-x") !== x) b.style.setProperty("--reach-x", x);
+      if (b.style.getPropertyValue("--reach-y") !== y) b.style.setProperty("--reach-y", y);
+    }
   }
 
   // Ticks are delivered on a timer at their due moments, and at every animation frame; the
@@ -305,13 +366,13 @@
 
   function paintChanges() {
     if (!game) return;
-    fitCanvas();
+    fitScene();
     if (dirty) {
       dirty = false;
       // Each paint is a user-timing measure, which the browser's profiler and the benchmark
       // read; the page keeps none of them.
       const start = performance.now();
-      game.paint(devicePixelRatio);
+      game.paint(deviceScale);
       performance.measure("velquo-paint", { start, end: performance.now() });
       performance.clearMeasures("velquo-paint");
       if (!firstFramePainted) {
@@ -382,12 +443,15 @@
   // A press on the scene's background, a label or a picture does nothing, and leaves the
   // focus where it is.
   canvas.addEventListener("pointerdown", (e) => e.preventDefault());
+  // A long press of a finger on the scene opens no menu.
+  scene.addEventListener("contextmenu", (e) => e.preventDefault());
   scene.addEventListener("mousedown", (e) => {
     if (!(e.target instanceof HTMLButtonElement)) e.preventDefault();
   });
-  // Zooming the page changes its device-pixel ratio: the canvas follows at the next frame.
+  // Turning a phone, resizing the window and zooming the page all resize the viewport (a
+  // zoom also changes the device-pixel ratio): the scene follows at once.
   window.addEventListener("resize", () => {
-    if (game && fitCanvas()) requestFrame();
+    if (game && fitScene()) requestFrame();
   });
   window.addEventListener("pagehide", () => {
     if (game) game.close();
@@ -427,7 +491,7 @@
       }),
       ...faces.map((face) => document.fonts.load(face, "地球あア")),
     ]);
-    fitCanvas();
+    fitScene();
     game = new core.PageGame();
     game.start();
     followVisibility();
