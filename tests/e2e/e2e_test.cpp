@@ -41,7 +41,7 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
         ASSERT_TRUE(bin.isValid());
         browserLog = bin.filePath("browser.log");
-        writeOpener("");
+        ASSERT_NO_FATAL_FAILURE(writeOpener(""));
     }
 
     // Stands in for the desktop's browser opener: records the address it is given, then
@@ -235,7 +235,7 @@ TEST_F(EndToEnd, KeyboardGameMissesAgainOpensAFreshWindowAndTheEndExits) {
     std::ranges::sort(icons, {}, &QSize::width);
     EXPECT_EQ(icons,
               (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
-    playALateGo(first);
+    ASSERT_NO_FATAL_FAILURE(playALateGo(first));
     // もう一回 in the classic standard face, おわり in its own green.
     const QImage ended = client(first);
     EXPECT_EQ(ended.pixel(kAgain.topLeft() + QPoint(4, 4)), qRgb(0xD4, 0xD0, 0xC8));
@@ -252,7 +252,7 @@ TEST_F(EndToEnd, KeyboardGameMissesAgainOpensAFreshWindowAndTheEndExits) {
     EXPECT_EQ(x.geometry(second), QRect(QPoint(248, 228), kClient));
 
     // The focus starts on Stop again: the same keys play the second game.
-    playALateGo(second);
+    ASSERT_NO_FATAL_FAILURE(playALateGo(second));
     ASSERT_TRUE(click(second, kEnd));
     EXPECT_TRUE(exitsWithZero());
 }
@@ -371,7 +371,7 @@ TEST_F(EndToEnd, HomePageHandsTheAddressToTheDesktopAndPlayGoesOn) {
 class Opener : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Opener, ThatHangsOrFailsChangesNothing) {
-    writeOpener(GetParam());
+    ASSERT_NO_FATAL_FAILURE(writeOpener(GetParam()));
     const quint64 window = startGame();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));

@@ -21,6 +21,7 @@
 #include "runtime/runtime.h"
 #include "scene/colour.h"
 #include "shell/running_game.h"
+#include "tests/support/colour_printer.h"
 #include "x_session.h"
 
 namespace velquo::testing {
@@ -269,7 +270,8 @@ TEST_P(StalledJump, AStallOfTheLoopDuringTheJumpChangesNoOutcome) {
     // not. (On a very busy machine xdotool may send it off the aim; the replay still holds.)
     const std::int64_t off = presses.back().atUs - aimUs;
     if (std::abs(off) <= 10'000) {
-        EXPECT_EQ(played.earth, scene::colours::Blue) << "pressed " << off << " us off the aim";
+        EXPECT_COLOUR_EQ(played.earth, scene::colours::Blue)
+            << "pressed " << off << " us off the aim";
     } else {
         std::printf("the press came %lld us off its aim\n", static_cast<long long>(off));
     }

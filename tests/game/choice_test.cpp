@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/play.h"
+#include "tests/support/colour_printer.h"
 
 namespace velquo::testing {
 namespace {
@@ -50,13 +51,13 @@ TEST(Choice, BoxBlinksAndCommentBlinksOnTheirTimetable) {
     };
     for (const Probe& probe : probes) {
         p.runUntil(stop + probe.at);
-        EXPECT_EQ(p("Soku", 1).backColor, probe.box) << "at " << probe.at;
+        EXPECT_COLOUR_EQ(p("Soku", 1).backColor, probe.box) << "at " << probe.at;
         EXPECT_EQ(p("Kome", 1).visible, probe.comment) << "at " << probe.at;
     }
-    EXPECT_EQ(p("Soku", 1).foreColor, Red) << "the chosen box stays red";
-    EXPECT_EQ(p("Soku", 0).foreColor, scene::sys::WindowText);
-    EXPECT_EQ(p("Soku", 0).backColor, Pink);
-    EXPECT_EQ(p("Soku", 2).backColor, Purple);
+    EXPECT_COLOUR_EQ(p("Soku", 1).foreColor, Red) << "the chosen box stays red";
+    EXPECT_COLOUR_EQ(p("Soku", 0).foreColor, scene::sys::WindowText);
+    EXPECT_COLOUR_EQ(p("Soku", 0).backColor, Pink);
+    EXPECT_COLOUR_EQ(p("Soku", 2).backColor, Purple);
 }
 
 TEST(Choice, CommentsEndHiddenWhicheverOfTheLastTwoTicksRunsFirst) {
@@ -179,7 +180,7 @@ TEST(Choice, ValueWithNoRowChangesNothing) {
     EXPECT_TRUE(p.running("Timer3"));
     EXPECT_FALSE(p.running("Timer4"));
     EXPECT_EQ(p("Go").left, 4590);
-    EXPECT_EQ(p("Soku", 0).backColor, Pink);
+    EXPECT_COLOUR_EQ(p("Soku", 0).backColor, Pink);
     EXPECT_EQ(p("Timer2").interval, 100);
 }
 

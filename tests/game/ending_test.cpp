@@ -5,20 +5,22 @@
 
 #include "game/home_page.h"
 #include "tests/game/play.h"
+#include "tests/support/colour_printer.h"
 
 namespace velquo::testing {
 namespace {
 
 using namespace scene::colours;
 
-// Plays a first game to a catch from the near take-off point; returns at the landing.
+// Plays a first game to a catch from the near take-off point; returns at the landing. A game
+// that does not catch stops the test there (its callers wrap it in ASSERT_NO_FATAL_FAILURE).
 void playToCatch(Play& p) {
     p.stopMeterAt(4);
     const std::int64_t lapStart = p.runChoice();
     p.runUntil(lapStart + 1200 - 380 + 20);
     p.click("Go");
     p.advanceWhileRunning("Timer5");
-    ASSERT_EQ(p("Erath").fillColor, Blue);
+    ASSERT_COLOUR_EQ(p("Erath").fillColor, Blue);
 }
 
 int visibleEndings(Play& p) {
@@ -29,8 +31,8 @@ int visibleEndings(Play& p) {
 
 TEST(Ending, CatchTurnsTheEarthBlueAndDropsTheCO2) {
     Play p;
-    playToCatch(p);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(p("Waku", i).backColor, Blue) << i;
+    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
+    for (int i = 0; i < 40; ++i) EXPECT_COLOUR_EQ(p("Waku", i).backColor, Blue) << i;
     EXPECT_TRUE(p("CO22").visible);
     EXPECT_EQ(p.runningTimers(), std::vector<std::string>{"Timer6"});
     EXPECT_FALSE(p("St").visible);
@@ -59,7 +61,7 @@ TEST(Ending, CatchTurnsTheEarthBlueAndDropsTheCO2) {
 
 TEST(Ending, ThankYouScrollsWithoutEndAndOnePictureShows) {
     Play p;
-    playToCatch(p);
+    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
     p.advanceWhileRunning("Timer6");
     const std::int64_t dropEnd = p.now();
 
@@ -91,7 +93,7 @@ TEST(Ending, ThankYouScrollsWithoutEndAndOnePictureShows) {
 
 TEST(Ending, DropAndScrollFollowTheClientHeight) {
     Play p;
-    playToCatch(p);
+    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
     p.advance(300);
     p.desktop.height = 0;  // minimised: the drop ends at the next tick
     p.advance(30);
@@ -114,7 +116,7 @@ TEST(Ending, DropAndScrollFollowTheClientHeight) {
 
 TEST(Ending, GoDuringTheDropTakesTheMissBranchAndTheEndingGoesOn) {
     Play p;
-    playToCatch(p);
+    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
     p.advance(300);
     ASSERT_TRUE(p.running("Timer6"));
     p.click("Go");
@@ -125,12 +127,12 @@ TEST(Ending, GoDuringTheDropTakesTheMissBranchAndTheEndingGoesOn) {
     EXPECT_FALSE(p("Go").visible);
     EXPECT_TRUE(p("Last").visible);
     EXPECT_TRUE(p.running("Timer9"));
-    EXPECT_EQ(p("Erath").fillColor, Blue);
+    EXPECT_COLOUR_EQ(p("Erath").fillColor, Blue);
 }
 
 TEST(Ending, AgainStartsAFreshLoad) {
     Play p;
-    playToCatch(p);
+    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
     p.advance(5000);
     const std::int32_t meterStep = p.game.meterStep;
     const std::uint64_t oldLoad = p.runtime.loadCount();
@@ -158,9 +160,9 @@ TEST(Ending, AgainStartsAFreshLoad) {
         EXPECT_EQ(a.top, b.top);
         EXPECT_EQ(a.visible, b.visible);
         EXPECT_EQ(a.enabled, b.enabled);
-        EXPECT_EQ(a.backColor, b.backColor);
-        EXPECT_EQ(a.foreColor, b.foreColor);
-        EXPECT_EQ(a.fillColor, b.fillColor);
+        EXPECT_COLOUR_EQ(a.backColor, b.backColor);
+        EXPECT_COLOUR_EQ(a.foreColor, b.foreColor);
+        EXPECT_COLOUR_EQ(a.fillColor, b.fillColor);
         EXPECT_EQ(a.interval, b.interval);
         EXPECT_EQ(a.text, b.text);
         EXPECT_EQ(a.picture == nullptr, b.picture == nullptr);
@@ -204,11 +206,11 @@ TEST(Ending, EndAndCloseFinishTheProgramInAnyPhase) {
                     p.advance(50);
                     break;
                 case Phase::Drop:
-                    playToCatch(p);
+                    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
                     p.advance(100);
                     break;
                 case Phase::Closing:
-                    playToCatch(p);
+                    ASSERT_NO_FATAL_FAILURE(playToCatch(p));
                     p.advance(5000);
                     break;
                 case Phase::Missed:
@@ -259,7 +261,7 @@ TEST(HomePage, RequestsTheAddressAndChangesNothing) {
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(before[i].visible, after[i].visible) << before[i].displayName();
         EXPECT_EQ(before[i].left, after[i].left) << before[i].displayName();
-        EXPECT_EQ(before[i].backColor, after[i].backColor) << before[i].displayName();
+        EXPECT_COLOUR_EQ(before[i].backColor, after[i].backColor) << before[i].displayName();
         EXPECT_EQ(before[i].enabled, after[i].enabled) << before[i].displayName();
     }
     EXPECT_EQ(p.runningTimers(), timersBefore);

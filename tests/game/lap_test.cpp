@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/play.h"
+#include "tests/support/colour_printer.h"
 
 namespace velquo::testing {
 namespace {
@@ -76,8 +77,8 @@ TEST(Lap, CO21GivesWayToTheTrackDuringTheLap) {
     EXPECT_TRUE(p("CO21").visible);
     p.runUntil(lapStart + 130);
     EXPECT_FALSE(p("CO21").visible);
-    EXPECT_EQ(p("Waku", 39).backColor, Orange);
-    EXPECT_EQ(p("Waku", 0).backColor, Yellow);
+    EXPECT_COLOUR_EQ(p("Waku", 39).backColor, Orange);
+    EXPECT_COLOUR_EQ(p("Waku", 0).backColor, Yellow);
 }
 
 TEST(Go, BlinksFromTheLapUntilItsClick) {
@@ -86,15 +87,15 @@ TEST(Go, BlinksFromTheLapUntilItsClick) {
     p.stopMeterAt(5);
     const std::int64_t lapStart = p.runChoice();
     p.runUntil(lapStart + 150);
-    EXPECT_EQ(p("Go").backColor, LightCyan);
+    EXPECT_COLOUR_EQ(p("Go").backColor, LightCyan);
     p.runUntil(lapStart + 300);
-    EXPECT_EQ(p("Go").backColor, Cyan);
+    EXPECT_COLOUR_EQ(p("Go").backColor, Cyan);
     p.runUntil(lapStart + 450);
     EXPECT_EQ(p.click("Go"), runtime::Delivery::Delivered);
     EXPECT_FALSE(p.running("Timer11"));
     EXPECT_TRUE(p.running("Timer5"));
     p.advance(2000);
-    EXPECT_EQ(p("Go").backColor, LightCyan) << "keeps the colour it had when clicked";
+    EXPECT_COLOUR_EQ(p("Go").backColor, LightCyan) << "keeps the colour it had when clicked";
     EXPECT_TRUE(p("Go").enabled);
 }
 
@@ -213,7 +214,7 @@ TEST(Go, ClickAfterTheLapAlwaysMisses) {
     p.advance(400);
     EXPECT_TRUE(p.missShown());
     EXPECT_TRUE(p("Go").visible);
-    EXPECT_EQ(p("Erath").fillColor, Orange);
+    EXPECT_COLOUR_EQ(p("Erath").fillColor, Orange);
 }
 
 TEST(Go, ClickDuringTheJumpChangesNothing) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tests/game/play.h"
+#include "tests/support/colour_printer.h"
 
 namespace velquo::testing {
 namespace {
@@ -40,13 +41,13 @@ TEST(Meter, ClimbsOneSegmentPerTickAndWraps) {
 TEST(Meter, StopBlinksEvery150msUntilItsClick) {
     Play p;
     p.runUntil(149);
-    EXPECT_EQ(p("Stopu").backColor, Cyan);
+    EXPECT_COLOUR_EQ(p("Stopu").backColor, Cyan);
     p.runUntil(150);
-    EXPECT_EQ(p("Stopu").backColor, LightCyan);
+    EXPECT_COLOUR_EQ(p("Stopu").backColor, LightCyan);
     p.runUntil(300);
-    EXPECT_EQ(p("Stopu").backColor, Cyan);
+    EXPECT_COLOUR_EQ(p("Stopu").backColor, Cyan);
     p.runUntil(450);
-    EXPECT_EQ(p("Stopu").backColor, LightCyan);
+    EXPECT_COLOUR_EQ(p("Stopu").backColor, LightCyan);
 
     EXPECT_EQ(p.click("Stopu"), runtime::Delivery::Delivered);
     EXPECT_FALSE(p("Stopu").enabled);
@@ -55,7 +56,7 @@ TEST(Meter, StopBlinksEvery150msUntilItsClick) {
     EXPECT_TRUE(p.running("Timer3"));
     const std::string frozen = p("Tem").text;
     p.advance(1000);
-    EXPECT_EQ(p("Stopu").backColor, LightCyan) << "keeps the colour it had when clicked";
+    EXPECT_COLOUR_EQ(p("Stopu").backColor, LightCyan) << "keeps the colour it had when clicked";
     EXPECT_EQ(p("Tem").text, frozen);
     EXPECT_EQ(p.click("Stopu"), runtime::Delivery::Dropped) << "a disabled Stop takes no click";
 }

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 #include "scene/layout.h"
+#include "tests/support/delivery_printer.h"
 #include "tests/support/step_time.h"
 #include "tests/support/wait.h"
 

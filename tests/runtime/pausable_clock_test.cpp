@@ -6,6 +6,7 @@
 
 #include "runtime/pausable_clock.h"
 #include "runtime/runtime.h"
+#include "tests/support/delivery_printer.h"
 
 namespace velquo::runtime {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "tests/support/delivery_printer.h"
 #include "tests/support/step_time.h"
 
 namespace velquo::runtime {

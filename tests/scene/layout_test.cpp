@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene/layout.h"
+#include "tests/support/colour_printer.h"
 
 namespace velquo::scene {
 namespace {
@@ -18,7 +19,7 @@ int countFullWidthSpaces(const std::string& s) {
 TEST(Layout, HoldsTheFormAndItsNinetySixControlsInStackingOrder) {
     auto form = buildForm();
     EXPECT_EQ(form->caption, "Velquo");
-    EXPECT_EQ(form->backColor, 0xC0FFFFu);
+    EXPECT_COLOUR_EQ(form->backColor, 0xC0FFFFu);
     EXPECT_EQ(form->clientWidth, 11760);
     EXPECT_EQ(form->clientHeight, 8520);
     EXPECT_EQ(form->startUpPosition, 2);
@@ -134,7 +135,7 @@ TEST(Layout, DesignValuesAgreeWithOneAnother) {
         EXPECT_EQ(box.top, f("Sp", boxLast[b]).top) << b;
         EXPECT_EQ(box.top + box.height, f("Sp", boxFirst[b]).top + f("Sp", boxFirst[b]).height)
             << b;
-        EXPECT_EQ(box.backColor, f("Sp", boxFirst[b]).fillColor) << b;
+        EXPECT_COLOUR_EQ(box.backColor, f("Sp", boxFirst[b]).fillColor) << b;
     }
     // The track lies inside the Earth, and runs clockwise from the top.
     const Control& earth = f("Erath");
@@ -162,11 +163,11 @@ TEST(Layout, DesignValuesAgreeWithOneAnother) {
 TEST(Layout, KindDefaultsApplyWhereTheLayoutStoresNothing) {
     auto form = buildForm();
     const Form& f = *form;
-    EXPECT_EQ(f("Waku", 5).borderColor, sys::WindowText);
+    EXPECT_COLOUR_EQ(f("Waku", 5).borderColor, sys::WindowText);
     EXPECT_EQ(f("Waku", 5).borderWidth, 1);
     EXPECT_EQ(f("Waku", 5).fillStyle, FillStyle::Transparent);
     EXPECT_EQ(f("Sp", 3).backStyle, BackStyle::Transparent);
-    EXPECT_EQ(f("Sp", 0).borderColor, 0x000000u);
+    EXPECT_COLOUR_EQ(f("Sp", 0).borderColor, 0x000000u);
     EXPECT_EQ(f("Erath").shape, ShapeKind::Circle);
     EXPECT_EQ(f("CO21").backStyle, BackStyle::Opaque);
     EXPECT_EQ(f("Soku", 1).alignment, Alignment::Left);

@@ -10,6 +10,7 @@
 #include "game/home_page.h"
 #include "shell/pixels.h"
 #include "shell_play.h"
+#include "tests/support/colour_printer.h"
 
 namespace velquo::testing {
 namespace {
@@ -87,7 +88,7 @@ TEST(Focus, GoHiddenAfterACatchRestsTheFocusUntilTab) {
         ShellPlay p;
         ASSERT_TRUE(p.activated);
         p.catchTheCo2(p.playToLap());
-        ASSERT_EQ(p("Erath").fillColor, 0xFF0000u) << "no catch";
+        ASSERT_COLOUR_EQ(p("Erath").fillColor, 0xFF0000u) << "no catch";
         EXPECT_EQ(focused(), "Go");
         p.advanceUntil("St to show", [&] { return p("St").visible; });
         EXPECT_EQ(focused(), "(none)");

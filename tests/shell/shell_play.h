@@ -14,6 +14,7 @@
 #include "shell/event_pump.h"
 #include "shell/game_window.h"
 #include "shell/running_game.h"
+#include "tests/shell/qt_printers.h"
 #include "tests/support/step_time.h"
 #include "tests/support/wait.h"
 
