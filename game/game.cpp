@@ -24,6 +24,17 @@ constexpr int kFaces = 3;             // Kya(0..2), each with its comment Kome(0
 constexpr int kMissComment = kFaces;  // Kome(3), ざんねん, follows the faces' comments
 constexpr int kEndingPictures = 5;    // Fin(0..4)
 
+// The jump, in twips a Timer5 tick. Hero first runs right along Go until its left edge is
+// Go's Width / kRunUpWidthDivisor (two thirds of the way) across Go; then it leaps right and
+// down until its feet reach the top of the target segment.
+constexpr double kRunUpWidthDivisor = 1.5;
+constexpr double kRunUpStep = 30;
+constexpr double kLeapStepRight = 20;
+constexpr double kLeapStepDown = 50;
+// The caught CO2 falls, and the thank-you text rises, this many twips a tick of its timer.
+constexpr double kDropStep = 70;
+constexpr double kScrollStep = 70;
+
 // One row of the speed table: what a stopped meter value chooses.
 struct SpeedRow {
     int box;                  // Soku(box)
@@ -201,15 +212,16 @@ void Game::heroTick() {
     const Control& go = f("Go");
     Control& hero = f("Hero");
 
-    const auto threshold = static_cast<float>(double{go.left} + double{go.width} / 1.5);
-    if (threshold > hero.left) {
-        hero.left = static_cast<float>(double{hero.left} + 30);
+    const auto runUpEnd =
+        static_cast<float>(double{go.left} + double{go.width} / kRunUpWidthDivisor);
+    if (runUpEnd > hero.left) {
+        hero.left = static_cast<float>(double{hero.left} + kRunUpStep);
         return;
     }
     const auto target = static_cast<float>(double{f("Waku", kTarget).top} - double{hero.height});
     if (target > hero.top) {
-        hero.left = static_cast<float>(double{hero.left} + 20);
-        hero.top = static_cast<float>(double{hero.top} + 50);
+        hero.left = static_cast<float>(double{hero.left} + kLeapStepRight);
+        hero.top = static_cast<float>(double{hero.top} + kLeapStepDown);
         return;
     }
 
@@ -232,7 +244,7 @@ void Game::heroTick() {
 void Game::dropTick() {
     scene::Form& f = form();
     Control& co2 = f("CO22");
-    co2.top = static_cast<float>(double{co2.top} + 70);
+    co2.top = static_cast<float>(double{co2.top} + kDropStep);
     f("Tai").visible = false;
     if (co2.top > desktop_.scaleHeight()) {
         f("Last").visible = true;
@@ -248,7 +260,7 @@ void Game::dropTick() {
 void Game::scrollTick() {
     scene::Form& f = form();
     Control& last = f("Last");
-    last.top = static_cast<float>(double{last.top} - 70);
+    last.top = static_cast<float>(double{last.top} - kScrollStep);
     if (last.top < -last.height)
         last.top = desktop_.scaleHeight();
 }

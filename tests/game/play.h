@@ -50,12 +50,19 @@ struct Delivered {
     std::uint64_t load;
 };
 
+// The built-in pictures, decoded once for every game of a test run, as the window decodes
+// them once for every load of its run: decoding is most of the work of a load.
+inline const scene::DecodedArt& decodedArt() {
+    static const scene::DecodedArt art = scene::decodeArt();
+    return art;
+}
+
 // The whole game on a manual clock, driven the way a player drives it: click("Stopu"),
 // advance(300), then read the scene.
 class Play {
   public:
     Play()
-        : runtime(clock, [] { return scene::buildForm(); }),
+        : runtime(clock, [] { return scene::buildForm(decodedArt()); }),
           game(runtime, desktop, desktop.recorder()) {
         runtime.bind(game.bindings());
         runtime.observe([this](const runtime::Delivered& d) {
