@@ -4,9 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "decode/gif_decoder.h"
-#include "decode/icon_decoder.h"
-
 namespace velquo::scene {
 namespace {
 
@@ -288,25 +285,6 @@ std::vector<Control> designControls(const DecodedArt& art) {
 }
 
 }  // namespace
-
-DecodedArt decodeArt(GifDecoder decodeGif) {
-    DecodedArt decoded;
-    const auto keep = [&](const char* name, decode::DecodeResult r) {
-        if (!r.ok())
-            decoded.failures.push_back(std::string(name) + ": " + r.error);
-        return std::make_shared<const decode::Image>(std::move(r.image));
-    };
-    for (const Art art : assets::kAllArt) {
-        decoded.pictures[static_cast<std::size_t>(art)] =
-            keep(assets::artName(art), decodeGif(assets::gif(art)));
-    }
-    decoded.icon = keep("velquo.ico", decode::decodeIcon(assets::windowIcon()));
-    return decoded;
-}
-
-std::unique_ptr<Form> buildForm(const TextMeasure& measure) {
-    return buildForm(decodeArt(), measure);
-}
 
 std::unique_ptr<Form> buildForm(const DecodedArt& art, const TextMeasure& measure) {
     auto form = std::make_unique<Form>(designControls(art));

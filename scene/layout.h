@@ -3,13 +3,10 @@
 #include <array>
 #include <iterator>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "assets/embedded.h"
-#include "decode/decode_result.h"
-#include "decode/gif_decoder.h"
 #include "decode/image.h"
 #include "scene/form.h"
 
@@ -24,20 +21,12 @@ struct DecodedArt {
     std::vector<std::string> failures;
 };
 
-// The decoder of the built-in GIF pictures.
-using GifDecoder = decode::DecodeResult (*)(std::span<const std::uint8_t> bytes);
-
-// Decoding is most of the work of building a form. The pixels never change, so a program
-// may decode them once, on a thread of its own while it starts, and build every load from
-// them.
-DecodedArt decodeArt(GifDecoder decodeGif = decode::decodeGif);
-
 // Builds the form from its design values: every control in stacking order with its kind's
 // defaults and its stored values, a new picture object for every image and for the icon,
 // Tem empty, and AutoSize labels fitted with `measure` (when given; otherwise they keep the
 // stored size, which is what the reference fonts give).
+// The pixels are handed in: the window decodes them itself (art_decoding.h), the page has
+// the browser decode them.
 std::unique_ptr<Form> buildForm(const DecodedArt& art, const TextMeasure& measure = {});
-// The same from pictures decoded for this form alone.
-std::unique_ptr<Form> buildForm(const TextMeasure& measure = {});
 
 }  // namespace velquo::scene

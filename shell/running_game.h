@@ -6,7 +6,7 @@
 #include "game/game.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
-#include "scene/layout.h"
+#include "scene/art_decoding.h"
 #include "shell/event_pump.h"
 #include "shell/shell_desktop.h"
 

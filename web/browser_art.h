@@ -1,18 +1,32 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "assets/embedded.h"
+#include "decode/image.h"
+#include "scene/layout.h"
 
 namespace velquo::web {
 
-// The page has the browser decode each built-in picture from its embedded bytes before the
-// first load: its first frame, with the transparent colour left out. The game's form then
-// takes these pixels wherever the window's build would have decoded the GIF itself.
-//
-// Room for the picture's pixels, `width` x `height` 0xAARRGGBB words for the page to fill;
-// the picture is ready for the next load once filled.
-std::span<std::uint32_t> browserDecodedArt(assets::Art art, int width, int height);
+// The built-in pictures as the browser decoded them from their embedded bytes: the first
+// frame of each, with the transparent colour left out. The page fills one of these before the
+// game starts and hands it to the game, which builds every load from it; the window icon is
+// decoded here, by the decoder the window uses too.
+class BrowserArt {
+  public:
+    // Room for one picture's pixels, `width` x `height` 0xAARRGGBB words for the page to fill
+    // before it hands the art on. A picture the browser could not decode is left empty, and
+    // its control shows nothing.
+    std::span<std::uint32_t> room(assets::Art art, int width, int height);
+
+    // The pictures and the icon, for every load of a game.
+    scene::DecodedArt decoded() const;
+
+  private:
+    std::array<decode::Image, std::size(assets::kAllArt)> pictures_;
+};
 
 }  // namespace velquo::web

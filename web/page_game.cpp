@@ -52,8 +52,9 @@ std::int64_t toUs(double ms) {
 
 }  // namespace
 
-PageGame::PageGame()
-    : runtime_(line_, [] { return scene::buildForm(pageMeasure()); }),
+PageGame::PageGame(const BrowserArt& art)
+    : runtime_(line_, [art = art.decoded(),
+                       measure = pageMeasure()] { return scene::buildForm(art, measure); }),
       desktop_(runtime_),
       game_(runtime_, desktop_, openInNewTab) {
     runtime_.bind(game_.bindings());
@@ -196,7 +197,8 @@ void PageGame::applyFocus() {
 
 namespace {
 
-// The page decodes the built-in pictures itself before the first load.
+// The page has the browser decode the built-in pictures, fills a BrowserArt with them and
+// hands it to the game it starts.
 int artCount() {
     return static_cast<int>(std::size(assets::kAllArt));
 }
@@ -206,8 +208,8 @@ emscripten::val artBytes(int art) {
     return emscripten::val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
-emscripten::val artPixels(int art, int width, int height) {
-    const auto pixels = browserDecodedArt(assets::kAllArt[art], width, height);
+emscripten::val artRoom(BrowserArt& decoded, int art, int width, int height) {
+    const auto pixels = decoded.room(assets::kAllArt[art], width, height);
     return emscripten::val(emscripten::typed_memory_view(pixels.size(), pixels.data()));
 }
 
@@ -216,9 +218,9 @@ emscripten::val artPixels(int art, int width, int height) {
 EMSCRIPTEN_BINDINGS(velquo_page) {
     emscripten::function("artCount", &artCount);
     emscripten::function("artBytes", &artBytes);
-    emscripten::function("artPixels", &artPixels);
+    emscripten::class_<BrowserArt>("BrowserArt").constructor<>().function("room", &artRoom);
     emscripten::class_<PageGame>("PageGame")
-        .constructor<>()
+        .constructor<const BrowserArt&>()
         .function("start", &PageGame::start)
         .function("advance", &PageGame::advance)
         .function("press", &PageGame::press)

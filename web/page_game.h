@@ -9,6 +9,7 @@
 #include "runtime/pausable_clock.h"
 #include "runtime/runtime.h"
 #include "scene/focus_ring.h"
+#include "web/browser_art.h"
 #include "web/canvas_painter.h"
 #include "web/page_clock.h"
 #include "web/page_desktop.h"
@@ -24,7 +25,8 @@ namespace velquo::web {
 // player cannot see a hidden page, so its game waits for them.
 class PageGame {
   public:
-    PageGame();
+    // Every load is built from `art`, the pictures as the browser decoded them.
+    explicit PageGame(const BrowserArt& art);
 
     // Loads the form and shows it.
     void start();

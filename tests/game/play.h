@@ -9,7 +9,7 @@
 #include "game/game.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
-#include "scene/layout.h"
+#include "scene/art_decoding.h"
 #include "tests/support/delivery_printer.h"
 #include "tests/support/step_time.h"
 #include "tests/support/wait.h"

@@ -10,7 +10,7 @@
 #include "assets/embedded.h"
 #include "decode/gif_decoder.h"
 #include "decode/icon_decoder.h"
-#include "scene/layout.h"
+#include "scene/art_decoding.h"
 
 namespace velquo::scene {
 namespace {

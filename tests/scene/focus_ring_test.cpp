@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/art_decoding.h"
 #include "scene/focus_ring.h"
-#include "scene/layout.h"
 
 namespace velquo::scene {
 namespace {

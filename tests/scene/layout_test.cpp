@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "scene/layout.h"
+#include "scene/art_decoding.h"
 #include "tests/support/colour_printer.h"
 
 namespace velquo::scene {

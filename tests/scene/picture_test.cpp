@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/layout.h"
+#include "scene/art_decoding.h"
 
 namespace velquo::scene {
 namespace {

@@ -458,7 +458,8 @@
   });
 
   // The browser decodes each built-in picture from the bytes the core carries: its first
-  // frame, with the transparent colour left out.
+  // frame, with the transparent colour left out. The pixels go into the art handed to the
+  // game.
   async function decodeArt() {
     const decoded = await Promise.all(Array.from({ length: core.artCount() }, async (_, art) => {
       const bytes = core.artBytes(art).slice();
@@ -471,20 +472,22 @@
       c.drawImage(bitmap, 0, 0);
       return c.getImageData(0, 0, bitmap.width, bitmap.height);
     }));
-    decoded.forEach(({ width, height, data }, art) => {
-      const argb = core.artPixels(art, width, height);
+    const art = new core.BrowserArt();
+    decoded.forEach(({ width, height, data }, index) => {
+      const argb = art.room(index, width, height);
       for (let i = 0; i < argb.length; ++i) {
         argb[i] =
           ((data[4 * i + 3] << 24) | (data[4 * i] << 16) | (data[4 * i + 1] << 8) |
             data[4 * i + 2]) >>> 0;
       }
     });
+    return art;
   }
 
   async function start() {
     const faces = ['bold 16px "ＭＳ Ｐゴシック"', '21px "HG創英角ﾎﾟｯﾌﾟ体"'];
     // The pictures are decoded while the faces still load.
-    await Promise.all([
+    const [art] = await Promise.all([
       createVelquo({ page }).then((module) => {
         core = module;
         return decodeArt();
@@ -492,7 +495,8 @@
       ...faces.map((face) => document.fonts.load(face, "地球あア")),
     ]);
     fitScene();
-    game = new core.PageGame();
+    game = new core.PageGame(art);
+    art.delete();
     game.start();
     followVisibility();
   }
