@@ -15,22 +15,30 @@ FocusRing::FocusRing(Form& form) {
     holder_ = first == order_.end() ? nullptr : *first;
 }
 
-void FocusRing::step(FocusStep direction) {
+bool FocusRing::step(FocusStep direction, PastTheEnd pastTheEnd) {
     const auto n = static_cast<std::ptrdiff_t>(order_.size());
-    if (n == 0)
-        return;
     const auto at = std::find(order_.begin(), order_.end(), holder_);
     // From nowhere, Tab starts at the first button and Shift+Tab at the last.
     std::ptrdiff_t i =
         at == order_.end() ? (direction == FocusStep::Next ? -1 : n) : at - order_.begin();
     const std::ptrdiff_t delta = direction == FocusStep::Next ? 1 : -1;
     for (std::ptrdiff_t k = 0; k < n; ++k) {
-        i = ((i + delta) % n + n) % n;
+        i += delta;
+        if (i < 0 || i >= n) {
+            if (pastTheEnd == PastTheEnd::Leave)
+                break;
+            i = (i + n) % n;
+        }
         if (canHold(*order_[static_cast<std::size_t>(i)])) {
             holder_ = order_[static_cast<std::size_t>(i)];
-            return;
+            return true;
         }
     }
+    if (pastTheEnd == PastTheEnd::Leave) {
+        holder_ = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void FocusRing::take(Control& button) {

@@ -8,6 +8,10 @@ namespace velquo::scene {
 
 enum class FocusStep { Next, Previous };
 
+// Where Tab goes past the last button (and Shift+Tab before the first): a window's focus
+// goes round its buttons; a web page's leaves the page, as on every page.
+enum class PastTheEnd { WrapRound, Leave };
+
 // Which button holds the keyboard focus, and where the focus goes as the game changes the
 // buttons. A button can hold it only while it is visible and enabled. When a handler takes
 // the focused button away (Stop disabling itself, Go hidden at the end of the drop) the
@@ -21,9 +25,10 @@ class FocusRing {
 
     Control* holder() const { return holder_; }
 
-    // Tab and Shift+Tab: on to the next (or previous) button that can take the focus,
-    // wrapping round, from the holder or, when no button holds it, from the start.
-    void step(FocusStep direction);
+    // Tab and Shift+Tab: on to the next (or previous) button that can take the focus, from
+    // the holder or, when no button holds it, from the start. False when the focus left:
+    // no button holds it then.
+    bool step(FocusStep direction, PastTheEnd pastTheEnd = PastTheEnd::WrapRound);
 
     // The player pressed `button` with the mouse; a button that cannot take the focus
     // leaves it where it is.

@@ -91,11 +91,16 @@ void PageGame::show() {
     advance();
 }
 
-void PageGame::step(bool forward) {
+bool PageGame::step(bool forward) {
     if (!focus_)
-        return;
-    focus_->step(forward ? scene::FocusStep::Next : scene::FocusStep::Previous);
+        return false;
+    // Past the last button the focus leaves the page, which the browser does itself.
+    if (!focus_->step(forward ? scene::FocusStep::Next : scene::FocusStep::Previous,
+                      scene::PastTheEnd::Leave)) {
+        return false;
+    }
     applyFocus();
+    return true;
 }
 
 void PageGame::take(int index) {
@@ -170,12 +175,16 @@ void PageGame::syncButtons() {
 }
 
 void PageGame::syncLabels() {
+    // One line a label, after a mark of what it is: '-' a label, 's' a speed box and '*' the
+    // speed box the meter chose, which a screen reader reads as selected, as the window's.
+    const int chosen = game::chosenSpeedBox(runtime_.form());
     std::string captions;
     for (const Control& c : runtime_.form().controls()) {
         if (c.kind != Kind::Label || !c.visible || c.caption.empty())
             continue;
         if (!captions.empty())
             captions += '\n';
+        captions += c.name != "Soku" ? '-' : c.index == chosen ? '*' : 's';
         captions += c.caption;
     }
     if (captions != shownLabels_) {

@@ -38,8 +38,8 @@ class PageGame {
     // The page was hidden, or shown again.
     void hide();
     void show();
-    // Tab (forward) or Shift+Tab.
-    void step(bool forward);
+    // Tab (forward) or Shift+Tab; false when the focus leaves the page.
+    bool step(bool forward);
     // The pointer went down on the button stored at `index`: it takes the focus it can take.
     void take(int index);
     // The page is going away.
@@ -56,8 +56,8 @@ class PageGame {
     void afterEvent();
     void openScene();
     void syncButtons();
-    // What a screen reader reads when it changes: the captions of the visible labels, and
-    // the result once a Go has landed.
+    // What a screen reader reads when it changes: the captions of the visible labels, the
+    // speed the meter chose, and the result once a Go has landed.
     void syncLabels();
     void applyFocus();
 

@@ -80,6 +80,31 @@ TEST(FocusRing, GoHiddenAtTheEndOfTheDropRestsTheFocusUntilTab) {
     }
 }
 
+TEST(FocusRing, OnAPageTabPastTheLastButtonLeavesThePage) {
+    struct Case {
+        FocusStep direction;
+        Names seen;
+    };
+    // Stop and HP can take the focus at load; "(left)" is a step that left the page.
+    for (const Case& c : {Case{FocusStep::Next, {"Command1", "(left)", "Stopu", "Command1"}},
+                          Case{FocusStep::Previous, {"(left)", "Command1", "Stopu", "(left)"}}}) {
+        auto form = buildForm();
+        FocusRing ring(*form);
+        Names seen;
+        for (std::size_t i = 0; i < c.seen.size(); ++i) {
+            seen.push_back(ring.step(c.direction, PastTheEnd::Leave) ? holderName(ring) : "(left)");
+            if (seen.back() == "(left)") {
+                EXPECT_EQ(ring.holder(), nullptr);
+            }
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+    auto form = buildForm();
+    FocusRing ring(*form);
+    for (const char* name : {"Stopu", "Command1"}) (*form)(name).enabled = false;
+    EXPECT_FALSE(ring.step(FocusStep::Next, PastTheEnd::Leave)) << "no button to go to";
+}
+
 TEST(FocusRing, APressTakesTheFocusOnlyOnAButtonThatCanHoldIt) {
     auto form = buildForm();
     FocusRing ring(*form);

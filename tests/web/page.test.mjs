@@ -220,7 +220,7 @@ test("a game from the keyboard alone: Space stops, a late Go misses, もう一�
   assert.ok(stopped >= 0);
   await sleep(200);
   assert.equal(await litSegment(page), stopped, "Space stopped the meter");
-  assert.equal(await focused(page), null, "Stop disabled itself and left no focus");
+  assert.equal(await focused(page), "scene", "Stop disabled itself: no button holds the focus, the scene does");
 
   await waitFor(page, "the lap", () => lapRunning(page));
   assert.deepEqual(await probe(page, inTheLap), []);
@@ -311,7 +311,7 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await page.click("#En");
   await page.waitForSelector("#ended");
   assert.equal(await page.locator("#scene").count(), 0, "the scene is removed");
-  assert.match(await page.locator("#ended").innerText(), /The game has ended/);
+  assert.match(await page.locator("#ended").innerText(), /ゲームは終わりました/);
   await page.click("#ended a");
   await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
   assert.deepEqual(errors, []);
@@ -415,6 +415,62 @@ test("a phone played by touch: a catch, the ending, もう一回, a miss and お
   await page.waitForSelector("#ended");
   const ended = await page.locator("#ended").boundingBox();
   assert.ok(ended.y >= 0 && ended.y + ended.height <= 844, "the ended notice in sight");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("keyboard and screen reader: Tab leaves the page, the chosen speed is selected, the focus stays in the game, the end is announced", { timeout: 60000 }, async () => {
+  const { context, page, errors } = await openGame(browser, server.url, { stepped: true });
+  // Whether the page kept each Tab for itself, or let the browser move the focus.
+  await page.evaluate(() => {
+    globalThis.tabsKept = [];
+    window.addEventListener("keydown", (e) => e.key === "Tab" && globalThis.tabsKept.push(e.defaultPrevented));
+  });
+  const where = () => page.evaluate(() => document.hasFocus() ? document.activeElement.id || "body" : "(left)");
+  const walk = async (keys) => {
+    const seen = [];
+    for (const key of keys) {
+      await page.keyboard.press(key);
+      seen.push(await where());
+    }
+    return seen;
+  };
+  // Stop and HP take the focus at load. Past HP the focus leaves the page; a Tab from
+  // outside comes back to Stop, and before Stop Shift+Tab leaves again.
+  assert.deepEqual(await walk(["Tab", "Tab", "Tab"]), ["Command1", "(left)", "Stopu"]);
+  await walk(["Shift+Tab"]);
+  // The Tab that leaves is the browser's to carry out; headless chromium, which has no
+  // address bar to go to, hands the next one to the page.
+  assert.deepEqual(await page.evaluate(() => globalThis.tabsKept), [true, false, true, false]);
+  // Wherever the browser put the focus back, the game follows it.
+  await page.focus("#Stopu");
+
+  const speeds = async () => {
+    const cdp = await context.newCDPSession(page);
+    const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+    await cdp.detach();
+    return nodes.filter((n) => !n.ignored && n.role?.value === "option").map((n) =>
+      `${n.name?.value}${n.properties?.some((p) => p.name === "selected" && p.value.value) ? " (selected)" : ""}`);
+  };
+  assert.deepEqual(await speeds(), ["高速", "低速", "中速"], "the speeds, none chosen yet");
+  await page.keyboard.press("Space");
+  assert.equal(await where(), "scene", "Stop disabled itself: the scene holds the focus, not the body");
+  await step(page, 300); // the choice
+  const chosen = await speeds();
+  assert.equal(chosen.filter((s) => s.endsWith("(selected)")).length, 1, `one speed selected: ${chosen}`);
+
+  await step(page, lapStartAfterStop);
+  assert.equal(await where(), "Go", "Go takes the focus when it is enabled");
+  for (let i = 0; i < 100 && await lapRunning(page); ++i) await step(page, 100);
+  await page.keyboard.press("Enter");
+  await step(page, 2000);
+  assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をのがした");
+  assert.deepEqual(await walk(["Tab", "Tab"]), ["St", "En"]);
+  await page.keyboard.press("Space");
+  const ended = page.getByRole("alert");
+  assert.equal(await ended.innerText(), "ゲームは終わりました。もう一度遊ぶ");
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "もう一度遊ぶ",
+    "the way to play again holds the focus");
   assert.deepEqual(errors, []);
   await context.close();
 });

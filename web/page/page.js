@@ -166,6 +166,7 @@
 
     openScene(caption) {
       document.title = caption;
+      scene.setAttribute("aria-label", caption);
       for (const b of buttons.values()) b.remove();
       buttons.clear();
       boxes.clear();
@@ -186,6 +187,9 @@
       b.addEventListener("pointerdown", (e) => {
         if (e.button === 0) game.take(index);
       });
+      // The browser's own moves of the focus (Tab into the page from outside it, a screen
+      // reader's) tell the core which button holds it.
+      b.addEventListener("focus", () => game?.take(index));
       b.addEventListener("click", (e) => {
         const at = clock.at(pressMoment ?? e.timeStamp);
         pressMoment = null;
@@ -222,21 +226,39 @@
       const b = buttons.get(index);
       if (b) {
         if (document.activeElement !== b) b.focus({ preventScroll: true });
-      } else if (buttonLayer.contains(document.activeElement)) {
-        document.activeElement.blur();
+      } else if (buttonLayer.contains(document.activeElement) ||
+        (document.activeElement === document.body && document.hasFocus())) {
+        // No button holds the focus: it rests on the scene rather than the page's body, so a
+        // screen reader stays in the game, and Space and Enter do nothing.
+        scene.focus({ preventScroll: true });
       }
     },
-    // The captions of the visible labels, one a line, for assistive technology; the
-    // full-width spaces that place a caption's words in its box read as one pause.
+    // The captions of the visible labels, one a line after a mark of what each is, for
+    // assistive technology; the full-width spaces that place a caption's words in its box
+    // read as one pause. The speed boxes read as a list of options, the chosen one selected.
     labels(captions) {
-      const lines = captions === "" ? [] : captions.split("\n");
-      labelList.replaceChildren(
-        ...lines.map((text) => {
-          const p = document.createElement("p");
-          p.textContent = text.replace(/[\s\u3000]+/g, " ").trim();
-          return p;
-        }),
-      );
+      const parts = [];
+      let speeds = null;
+      for (const line of captions === "" ? [] : captions.split("\n")) {
+        const p = document.createElement("p");
+        p.textContent = line.slice(1).replace(/[\s\u3000]+/g, " ").trim();
+        if (line[0] === "-") {
+          speeds = null;
+          parts.push(p);
+          continue;
+        }
+        if (!speeds) {
+          speeds = document.createElement("div");
+          speeds.setAttribute("role", "listbox");
+          speeds.setAttribute("aria-label", "速度");
+          speeds.setAttribute("aria-readonly", "true");
+          parts.push(speeds);
+        }
+        p.setAttribute("role", "option");
+        p.setAttribute("aria-selected", line[0] === "*" ? "true" : "false");
+        speeds.append(p);
+      }
+      labelList.replaceChildren(...parts);
     },
     // The result of the game, announced when a Go lands.
     result(words) {
@@ -250,7 +272,8 @@
       dirty = true;
       requestFrame();
     },
-    // The last form is gone: the page shows that the game has ended, and how to play again.
+    // The last form is gone: the page says that the game has ended, as an alert a screen
+    // reader announces, and how to play again, which takes the focus.
     ended() {
       clearTimeout(tickTimer);
       game = null;
@@ -259,12 +282,13 @@
       const line = document.createElement("p");
       line.id = "ended";
       line.className = "notice";
-      line.append("The game has ended. ");
+      line.setAttribute("role", "alert");
+      stage.append(line);
       const again = document.createElement("a");
       again.href = location.pathname;
-      again.textContent = "Play again";
-      line.append(again);
-      stage.append(line);
+      again.textContent = "もう一度遊ぶ";
+      line.append("ゲームは終わりました。", again);
+      again.focus();
     },
   };
 
@@ -435,9 +459,10 @@
       e.preventDefault();
       return;
     }
-    if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey) {
+    // Among the game's buttons the core moves the focus by the game's rules; past the last
+    // (or before the first) the browser takes it out of the page, as on any page.
+    if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey && game.step(!e.shiftKey)) {
       e.preventDefault();
-      game.step(!e.shiftKey);
     }
   });
   // A press on the scene's background, a label or a picture does nothing, and leaves the
