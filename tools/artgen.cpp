@@ -1,7 +1,8 @@
 // Draws the game's pictures and icon and writes them where the build embeds them:
 //   velquo_artgen REPO_ROOT
-// writes assets/*.gif, assets/velquo.ico, the desktop icons under assets/icons/ and the
-// contact sheet docs/art/contact-sheet.png.
+// writes assets/*.gif, assets/velquo.ico, the desktop icons under assets/icons/hicolor, the
+// installed page's icons under assets/icons/web and the contact sheet
+// docs/art/contact-sheet.png.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -33,6 +34,12 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
     std::printf("%-40s %7zu bytes\n", path.filename().c_str(), bytes.size());
+}
+
+void savePng(const QImage& image, const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    if (!image.save(QString::fromStdString(path.string())))
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string commentFor(const char* name) {
@@ -109,12 +116,16 @@ int main(int argc, char** argv) {
         writeFile(assets / "velquo.ico", encodeIcon16(drawIconArt(32)));
         for (int size : {16, 32, 48, 64, 128, 256}) {
             const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-            const fs::path png = assets / "icons" / "hicolor" / dir / "apps" / "velquo.png";
-            fs::create_directories(png.parent_path());
-            if (!drawIconArt(size).save(QString::fromStdString(png.string()))) {
-                throw std::runtime_error("cannot write " + png.string());
-            }
+            savePng(drawIconArt(size), assets / "icons" / "hicolor" / dir / "apps" / "velquo.png");
         }
+        // What phones ask of an installed page: 192 and 512 pixels as they are, 512 for a
+        // mask of the phone's own shape, and 180 on an opaque ground for the home screen.
+        const fs::path web = assets / "icons" / "web";
+        for (int size : {192, 512}) {
+            savePng(drawIconArt(size), web / ("velquo-" + std::to_string(size) + ".png"));
+        }
+        savePng(drawGroundedIconArt(512), web / "velquo-maskable-512.png");
+        savePng(drawGroundedIconArt(180), web / "velquo-touch-180.png");
         const fs::path sheet = root / "docs" / "art" / "contact-sheet.png";
         fs::create_directories(sheet.parent_path());
         if (!drawContactSheet(assets).save(QString::fromStdString(sheet.string()))) {

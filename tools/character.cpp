@@ -416,4 +416,15 @@ QImage drawIconArt(int size) {
     return image;
 }
 
+QImage drawGroundedIconArt(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colours::sceneGround);
+    // A phone may keep only the circle of 80 % of the side around the centre; three quarters
+    // of the side keep the whole head and its sprout within it.
+    const int art = size * 3 / 4;
+    QPainter p(&image);
+    p.drawImage((size - art) / 2, (size - art) / 2, drawIconArt(art));
+    return image;
+}
+
 }  // namespace velquo::tools

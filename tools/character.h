@@ -34,4 +34,8 @@ QImage drawFace(Face face, const Motion& m = {});
 // The window icon's art at any size: the head alone, grinning.
 QImage drawIconArt(int size);
 
+// The icon a phone shows for the installed page: the same head on the scene's ground, filling
+// the square, with the head inside the circle a phone may cut the square to.
+QImage drawGroundedIconArt(int size);
+
 }  // namespace velquo::tools

@@ -32,5 +32,7 @@ inline const QColor cloudEdge{0x9c, 0xc7, 0xe8};
 inline const QColor hill{0x4c, 0xba, 0x4a};
 inline const QColor hillDark{0x2f, 0x8f, 0x3a};
 inline const QColor trunk{0x8d, 0x5a, 0x2b};
+// The scene's own ground, which the installed page's icons stand on.
+inline const QColor sceneGround{0xff, 0xff, 0xc0};
 
 }  // namespace velquo::tools::colours
