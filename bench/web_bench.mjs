@@ -6,17 +6,20 @@
 //
 //   <name> <value> <unit> at-most|at-least <limit> timing|correctness <note>
 //
+// - every byte a first visit transfers, as the game's own server (scripts/serve_web.py) sends
+//   it: compressed, headers included, until the service worker has kept every file;
 // - page load to the first drawn frame, against the bare page (one canvas, one fill) loaded
-//   in turn with it: cold, in a fresh browser context, and warm, from the browser's cache;
-// - the wasm module and the whole page without its fonts, compressed with gzip -9;
+//   in turn with it, the first of each pair taking turns: cold, in a fresh browser context,
+//   on this machine and over an emulated 10 Mbit/s link with 40 ms of latency; and warm, the
+//   second load of a context, from the service worker's copies;
+// - the wasm module as served;
 // - a full redraw in the meter phase and in the jump, from the page's own paint measures;
 // - the renderer's main-thread time in the meter phase, as a share of one core.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { mkdtempSync, readdirSync, readFileSync, statSync, symlinkSync, copyFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, statSync, cpSync, copyFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { gzipSync } from "node:zlib";
 import { setTimeout as sleep } from "node:timers/promises";
 import { createRequire } from "node:module";
 
@@ -25,6 +28,7 @@ const { chromium } = require("playwright-core");
 
 const [site, bare] = process.argv.slice(2).map((p) => resolve(p));
 const loads = 10;
+const transferGoalKb = 250;
 
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
@@ -36,17 +40,28 @@ function say(name, value, unit, bound, limit, weight, note) {
   console.log([name, fixed(value), unit, bound, limit, weight, note].join(" "));
 }
 
-// The page and the bare page side by side in one served folder.
+// Starts a server on a port of the system's choosing; resolves with its address and the lines
+// it logs on its standard error.
+async function start(args) {
+  const server = spawn("python3", ["-u", ...args], { stdio: ["ignore", "pipe", "pipe"] });
+  const log = [];
+  server.stderr.on("data", (d) => log.push(...String(d).split("\n").filter(Boolean)));
+  const port = await new Promise((done) => server.stdout.on("data", (d) => {
+    const m = /127\.0\.0\.1:(\d+)|port (\d+)/.exec(String(d));
+    if (m) done(m[1] || m[2]);
+  }));
+  return { server, log, base: `http://127.0.0.1:${port}/` };
+}
+
+// The game served as a host serves it, by the game's own server; the bare page, whose one
+// script is inline, by Python's plain one.
 const root = mkdtempSync(join(tmpdir(), "velquo-web-bench-"));
-symlinkSync(site, join(root, "game"));
+cpSync(site, join(root, "game"), { recursive: true });
 copyFileSync(bare, join(root, "bare.html"));
-const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-  "--directory", root], { stdio: ["ignore", "pipe", "ignore"] });
-const port = await new Promise((done) => server.stdout.on("data", (d) => {
-  const m = /port (\d+)/.exec(String(d));
-  if (m) done(m[1]);
-}));
-const base = `http://127.0.0.1:${port}/`;
+const host = await start(["scripts/serve_web.py", root, "0"]);
+const plain = await start(["-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root]);
+const gameUrl = `${host.base}game/`;
+const bareUrl = `${plain.base}bare.html`;
 
 const browser = await chromium.launch({
   executablePath: process.env.VELQUO_CHROMIUM || "/usr/bin/chromium",
@@ -54,54 +69,80 @@ const browser = await chromium.launch({
     "--disable-component-update", "--disable-sync"],
 });
 
+const link = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
+const firstFrame = () => new Promise((done) => {
+  const seen = () => performance.getEntriesByName("velquo-first-frame")[0];
+  const wait = () => (seen() ? done(seen().startTime) : requestAnimationFrame(wait));
+  wait();
+});
+
 // Cold: a fresh context, nothing cached. Warm: the second load of the same context, with the
-// wasm module and the fonts in the browser's cache, as a returning player has them.
-async function firstFrameMs(url, { warm }) {
+// service worker's copies, as a returning player has them.
+async function firstFrameMs(url, { warm = false, throttled = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
   const page = await context.newPage();
+  if (throttled) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", link);
+  }
   await page.goto(url);
-  if (warm) await page.goto(url);
-  const ms = await page.evaluate(() => new Promise((done) => {
-    const seen = () => performance.getEntriesByName("velquo-first-frame")[0];
-    const wait = () => (seen() ? done(seen().startTime) : requestAnimationFrame(wait));
-    wait();
-  }));
+  if (warm) {
+    await page.evaluate(firstFrame);
+    if (url === gameUrl) await page.evaluate(() => navigator.serviceWorker.ready.then(() => null));
+    await page.goto(url);
+  }
+  const ms = await page.evaluate(firstFrame);
   await context.close();
   return ms;
 }
 
+// Every byte the server sent for one fresh visit, until the service worker holds its copies.
+async function firstVisitBytes() {
+  const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
+  const page = await context.newPage();
+  const from = host.log.length;
+  await page.goto(gameUrl);
+  await page.evaluate(firstFrame);
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => null));
+  await sleep(500);
+  await context.close();
+  const answers = host.log.slice(from).map((l) => /"GET (\S+) [^"]*" (\d+) (\d+)$/.exec(l))
+    .filter(Boolean);
+  return { bytes: answers.reduce((n, a) => n + Number(a[3]), 0), answers: answers.length };
+}
+
 try {
-  for (const warm of [false, true]) {
-    // In turn, so that a busier moment of the machine weighs on both alike.
+  const visit = await firstVisitBytes();
+  const wasm = readdirSync(site).find((f) => /^velquo\.[0-9a-f]+\.wasm$/.test(f));
+  say("web_transfer_size", visit.bytes / 1024, "KB", "at-most", transferGoalKb, "timing",
+    `every byte of a first visit's ${visit.answers} answers as served (brotli, headers ` +
+    "included), until the service worker keeps its copies");
+  say("web_wasm_size", statSync(join(site, `${wasm}.br`)).size / 1024, "KB", "at-most", 1024,
+    "timing", `brotli as served; ${fixed(statSync(join(site, wasm)).size / 1024)} KB raw`);
+
+  const kinds = [
+    ["cold", {}, 1.5, "on this machine"],
+    ["cold_10mbit", { throttled: true }, 3, "over an emulated 10 Mbit/s link with 40 ms latency"],
+    ["warm", { warm: true }, 1.5, "from the service worker's copies"],
+  ];
+  for (const [kind, how, limit, where] of kinds) {
+    // In turn, the first of each pair taking turns, so that a busier moment of the machine
+    // weighs on both alike.
     const game = [];
     const yardstick = [];
     for (let i = 0; i < loads; ++i) {
-      game.push(await firstFrameMs(`${base}game/`, { warm }));
-      yardstick.push(await firstFrameMs(`${base}bare.html`, { warm }));
+      const pair = [[game, gameUrl], [yardstick, bareUrl]];
+      if (i % 2) pair.reverse();
+      for (const [into, url] of pair) into.push(await firstFrameMs(url, how));
     }
     const ratio = median(game) / median(yardstick);
-    const kind = warm ? "warm" : "cold";
-    say(`web_${kind}_load_to_first_frame`, ratio, "x", "at-most", 1.5, "timing",
-      `medians of ${loads} interleaved ${kind} loads; page ${spread(game)} ms; ` +
-      `yardstick: bare page with one canvas ${spread(yardstick)} ms`);
+    const name = kind.startsWith("cold") ? kind.replace("cold", "cold_load_to_first_frame")
+      : "warm_load_to_first_frame";
+    say(`web_${name}`, ratio, "x", "at-most", limit, "timing",
+      `medians of ${loads} interleaved ${kind.replace("_10mbit", "")} loads ${where}; page ` +
+      `${spread(game)} ms; yardstick: bare page with one canvas ${spread(yardstick)} ms`);
   }
-
-  const gz = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
-  const files = (dir) => readdirSync(dir).flatMap((f) => {
-    const p = join(dir, f);
-    return statSync(p).isDirectory() ? files(p) : [p];
-  });
-  const all = files(site);
-  const fonts = all.filter((f) => f.startsWith(join(site, "fonts")));
-  const page = all.filter((f) => !fonts.includes(f));
-  const kb = (bytes) => bytes / 1024;
-  say("web_wasm_size", kb(gz(join(site, "velquo.wasm"))), "KB", "at-most", 1024, "timing",
-    `gzip -9; ${fixed(kb(statSync(join(site, "velquo.wasm")).size))} KB as served`);
-  const pageBytes = page.reduce((n, f) => n + gz(f), 0);
-  const fontBytes = fonts.reduce((n, f) => n + gz(f), 0);
-  say("web_page_size", kb(pageBytes), "KB", "at-most", 1024, "timing",
-    `gzip -9 of ${page.length} files without the fonts; the fonts and licences add ` +
-    `${fixed(kb(fontBytes))} KB`);
 
   // The renderer's main-thread time over 5 s, as a share of one core.
   const cpuOver5s = async (cdp) => {
@@ -116,7 +157,7 @@ try {
   };
   const bareContext = await browser.newContext({ viewport: { width: 900, height: 650 } });
   const bareTab = await bareContext.newPage();
-  await bareTab.goto(`${base}bare.html?meter`);
+  await bareTab.goto(`${bareUrl}?meter`);
   const bareCpu = await cpuOver5s(await bareContext.newCDPSession(bareTab));
   await bareContext.close();
 
@@ -129,7 +170,7 @@ try {
       for (const e of list.getEntries()) window.paints.push([e.startTime, e.duration]);
     }).observe({ entryTypes: ["measure"] });
   });
-  await tab.goto(`${base}game/`);
+  await tab.goto(gameUrl);
   await tab.waitForFunction(() => window.paints.length > 0);
   const cdp = await context.newCDPSession(tab);
   const cpu = await cpuOver5s(cdp);
@@ -154,7 +195,9 @@ try {
   await context.close();
 } finally {
   await browser.close();
-  server.kill();
-  await once(server, "exit");
+  for (const { server } of [host, plain]) {
+    server.kill();
+    await once(server, "exit");
+  }
   rmSync(root, { recursive: true, force: true });
 }

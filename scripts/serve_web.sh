@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Set up, build and play in the browser: builds the page and serves it on this machine only,
-# printing the address to open.
+# printing the address to open. The server (serve_web.py) answers as a careful host would:
+# precompressed files, long caching for files named after their content, a content policy
+# and no folder listings.
 #
 #   scripts/serve_web.sh [PORT]      (8000 unless given)
 set -euo pipefail
@@ -11,5 +13,4 @@ if ! [[ $port =~ ^[0-9]+$ ]] || ((port < 1 || port > 65535)); then
     exit 2
 fi
 site=$(scripts/build_web.sh)
-echo "Velquo is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+exec python3 scripts/serve_web.py "$site" "$port"

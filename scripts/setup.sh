@@ -22,6 +22,7 @@ play=(
 )
 web=(
     emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page, its faces and its server
+    python3-fonttools python3-brotli # the faces cut to the page's characters, the .br files
 )
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping

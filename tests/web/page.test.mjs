@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
   serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt, step,
-  setHidden,
+  setHidden, faceCharacters, missingGlyphs,
 } from "./support.mjs";
 
 const background = [255, 255, 192];
@@ -312,6 +312,8 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await page.waitForSelector("#ended");
   assert.equal(await page.locator("#scene").count(), 0, "the scene is removed");
   assert.match(await page.locator("#ended").innerText(), /ゲームは終わりました/);
+  assert.deepEqual(missingGlyphs(await faceCharacters(page),
+    [["ＭＳ Ｐゴシック", await page.locator("#ended").innerText()]]), [], "the notice's face has its glyphs");
   await page.click("#ended a");
   await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
   assert.deepEqual(errors, []);

@@ -1,8 +1,10 @@
-// What the page's tests share: the built page served on 127.0.0.1 by Python's http.server,
-// Debian's chromium driven over the DevTools protocol, and pixel probes of the scene.
+// What the page's tests share: the built page served on 127.0.0.1 by the game's own server
+// (scripts/serve_web.py), Debian's chromium driven over the DevTools protocol, and pixel
+// probes of the scene.
 import { spawn, execFileSync } from "node:child_process";
 import { once } from "node:events";
 import { setTimeout as sleep } from "node:timers/promises";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const site = process.env.VELQUO_SITE;
@@ -14,23 +16,33 @@ export function chromiumPath() {
   return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
 }
 
-// Serves the page on a port of the system's choosing; resolves once it listens.
-export async function serve() {
-  const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-    "--directory", site], { stdio: ["ignore", "pipe", "pipe"] });
+// Serves a folder (the page unless told) on a port of the system's choosing; resolves once it
+// listens. The server says on its standard error what it sent for each request.
+export async function serve(folder = site) {
+  const server = spawn("python3", [fileURLToPath(new URL("../../scripts/serve_web.py", import.meta.url)),
+    folder, "0"], { stdio: ["ignore", "pipe", "pipe"] });
   let said = "";
+  let log = "";
   const port = await new Promise((resolve, reject) => {
     const listen = (chunk) => {
       said += chunk;
-      const m = /port (\d+)/.exec(said);
+      const m = /127\.0\.0\.1:(\d+)/.exec(said);
       if (m) resolve(Number(m[1]));
     };
     server.stdout.on("data", listen);
-    server.stderr.on("data", (chunk) => (said += chunk));
-    server.on("exit", (code) => reject(new Error(`http.server ended (${code}): ${said}`)));
+    server.stderr.on("data", (chunk) => {
+      said += chunk;
+      log += chunk;
+    });
+    server.on("exit", (code) => reject(new Error(`serve_web.py ended (${code}): ${said}`)));
   });
   return {
     url: `http://127.0.0.1:${port}/`,
+    // Every answer so far: the path asked, the status, and the bytes sent, headers included.
+    answers() {
+      return [...log.matchAll(/"GET (\S+) HTTP\/1\.\d" (\d+) (\d+)$/gm)]
+        .map(([, path, status, bytes]) => ({ path, status: Number(status), bytes: Number(bytes) }));
+    },
     async close() {
       server.kill();
       await once(server, "exit");
@@ -101,7 +113,9 @@ export async function waitFor(page, what, done, ms = 10000) {
 export async function probe(page, probes) {
   const shot = (await page.locator("#scene").screenshot()).toString("base64");
   return page.evaluate(async ({ shot, probes }) => {
-    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${shot}`)).blob());
+    // From the bytes themselves: the page's content policy lets it fetch nothing but its own.
+    const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
     const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
     c.drawImage(bitmap, 0, 0);
     const ratio = bitmap.width / 784;
@@ -174,4 +188,33 @@ export async function spaceAt(cdp, clock, atPageMs) {
     cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: " ", timestamp, ...key }),
     cdp.send("Input.dispatchKeyEvent", { type: "keyUp", timestamp, ...key }),
   ]);
+}
+
+// The characters each face of the page has a glyph for, by family, read from the very files
+// its style sheet names (with fontTools, in Debian's Python).
+export async function faceCharacters(page) {
+  const sources = await page.evaluate(() => [...document.styleSheets]
+    .flatMap((sheet) => [...sheet.cssRules].filter((r) => r instanceof CSSFontFaceRule)
+      .map((r) => ({
+        family: r.style.getPropertyValue("font-family").replace(/"/g, ""),
+        url: new URL(/url\("?([^")]+)"?\)/.exec(r.style.getPropertyValue("src"))[1], sheet.href).href,
+      }))));
+  const faces = new Map();
+  for (const { family, url } of sources) {
+    const bytes = Buffer.from(await (await fetch(url)).arrayBuffer());
+    const cmap = execFileSync("/usr/bin/python3", ["-c",
+      "import io, sys; from fontTools.ttLib import TTFont; " +
+      "print(' '.join(map(str, TTFont(io.BytesIO(sys.stdin.buffer.read())).getBestCmap())))"],
+    { input: bytes, encoding: "utf8" });
+    faces.set(family, new Set(cmap.trim().split(" ").map(Number)));
+  }
+  return faces;
+}
+
+// Each character of the [family, text] pairs that has no glyph in its family's face, said
+// readably; line breaks only place a text and need none.
+export function missingGlyphs(faces, texts) {
+  return texts.flatMap(([family, text]) => [...text].filter((ch) => ch >= " ")
+    .filter((ch) => !faces.get(family)?.has(ch.codePointAt(0)))
+    .map((ch) => `${family}: ${ch} (U+${ch.codePointAt(0).toString(16).toUpperCase()}) in "${text}"`));
 }

@@ -510,6 +510,11 @@
   }
 
   async function start() {
+    if (typeof WebAssembly !== "object") {
+      scene.remove();
+      document.getElementById("no-wasm").hidden = false;
+      return;
+    }
     const faces = ['bold 16px "ＭＳ Ｐゴシック"', '21px "HG創英角ﾎﾟｯﾌﾟ体"'];
     // The pictures are decoded while the faces still load.
     const [art] = await Promise.all([
@@ -524,6 +529,8 @@
     art.delete();
     game.start();
     followVisibility();
+    // After the first load the page plays without the network: the worker keeps every file.
+    navigator.serviceWorker?.register("sw.js");
   }
 
   start();
