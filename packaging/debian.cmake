@@ -44,9 +44,13 @@ if(NOT VELQUO_PACKAGE_SCREENSHOTS MATCHES "/$")
 endif()
 
 # The software centres' name for the game, which must never change once published: the home
-# page's host reversed, as AppStream asks, then the game's name.
+# page's host reversed, as AppStream asks, then the game's name. A host may hold hyphens and
+# labels that start with a digit, an AppStream id neither: as AppStream advises, a hyphen
+# becomes an underscore and such a label starts with one.
 string(REGEX REPLACE "^www\\." "" id_host "${homepage_host}")
+string(REPLACE "-" "_" id_host "${id_host}")
 string(REPLACE "." ";" labels "${id_host}")
+list(TRANSFORM labels REPLACE "^([0-9])" "_\\1")
 list(REVERSE labels)
 list(APPEND labels velquo)
 list(JOIN labels "." VELQUO_METAINFO_ID)

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -67,6 +68,11 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
         });
         b->onFocusIn = [this, b](Qt::FocusReason reason) { buttonFocused(*b, reason); };
         byTabIndex.emplace_back(it->tabIndex, b);
+    }
+    // The desktop's usual ways to close a window from the keyboard, besides its own Alt+F4:
+    // the same close request as the frame's close button.
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_W}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     }
     std::ranges::sort(byTabIndex, {}, &std::pair<int, SceneButton*>::first);
     for (const auto& [tabIndex, b] : byTabIndex) focusOrder_.push_back(b);

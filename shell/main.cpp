@@ -62,6 +62,9 @@ void tellOfMissingJapaneseFaces() {
         stderr);
 }
 
+// The status of a command line the program does not take, as command-line tools give it.
+constexpr int kUsageError = 2;
+
 constexpr char kUsage[] =
     "Usage: velquo [--help | --version]\n"
     "Drop the Earth's surplus CO2: a small arcade game in one window.\n"
@@ -73,19 +76,22 @@ constexpr char kUsage[] =
     "      --version  print the version and exit\n";
 
 // A player at a terminal may ask what the program is before it opens a window, and must get
-// an answer even with no display. The game itself takes no arguments: anything else is named
-// on stderr and the game opens as usual. Returns the exit status when the program ends here.
+// an answer even with no display. The game itself takes no arguments: anything else is a
+// mistake that the player hears about at once, with the usage, rather than a game that
+// opens as if nothing had been said. Returns the exit status when the program ends here.
 std::optional<int> answerCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-h" || arg == "--help" || arg == "--version") {
-            std::fputs(arg == "--version" ? "velquo " VELQUO_VERSION "\n" : kUsage, stdout);
-            return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
-        }
-        std::fprintf(stderr, "velquo: ignoring %s '%s' (velquo --help lists the options)\n",
-                     arg.starts_with('-') ? "unknown option" : "argument", argv[i]);
+    if (argc < 2)
+        return std::nullopt;
+    // Read as a terminal tool reads its options, in order: the first one decides.
+    const std::string_view first = argv[1];
+    if (first == "-h" || first == "--help" || first == "--version") {
+        std::fputs(first == "--version" ? "velquo " VELQUO_VERSION "\n" : kUsage, stdout);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
-    return std::nullopt;
+    std::fprintf(stderr, "velquo: %s '%s'\n%s",
+                 first.starts_with('-') ? "unknown option" : "unexpected argument", argv[1],
+                 kUsage);
+    return kUsageError;
 }
 
 }  // namespace

@@ -108,11 +108,25 @@ bool SceneButton::event(QEvent* event) {
 
 void SceneButton::keyPressEvent(QKeyEvent* event) {
     // A held key's repeats never get here (HeldKeys).
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Space) {
+        QPushButton::keyPressEvent(event);
         return;
     }
-    QPushButton::keyPressEvent(event);
+    // With Ctrl, Alt or Meta held, Space and Enter are a shortcut of the desktop's or the
+    // player's own (Alt+Enter for full screen), never a press of the game's button; Shift,
+    // which changes neither key, does not count.
+    constexpr Qt::KeyboardModifiers kShortcut =
+        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->modifiers() & kShortcut) {
+        event->ignore();
+        return;
+    }
+    if (enter)
+        click();
+    else
+        QPushButton::keyPressEvent(event);
 }
 
 void SceneButton::focusInEvent(QFocusEvent* event) {

@@ -16,7 +16,8 @@ namespace velquo::shell {
 // A CommandButton of the form as a real push button: the widget draws the classic 3-D face,
 // the pressed and focused states and the greyed caption; the control in the scene holds
 // everything else. Only a completed press raises its click: the left mouse button pressed
-// and released over it, Space pressed and released, or Enter while it has the focus.
+// and released over it, Space pressed and released, or Enter while it has the focus, the
+// two keys with no Ctrl, Alt or Meta held.
 class SceneButton final : public QPushButton {
   public:
     SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent);

@@ -13,6 +13,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -77,8 +80,15 @@ void openInBrowser(const game::BrowserRequest& r) {
     std::string address = r.address;
     char* argv[] = {program.data(), address.data(), nullptr};
     pid_t opener = 0;
-    if (posix_spawnp(&opener, argv[0], nullptr, nullptr, argv, environ) != 0)
+    if (const int failed = posix_spawnp(&opener, argv[0], nullptr, nullptr, argv, environ)) {
+        // The game plays on; the player at the terminal learns why no browser came.
+        const char* path = std::getenv("PATH");
+        std::fprintf(stderr,
+                     "velquo: cannot open %s in the browser: xdg-open (searched for on "
+                     "PATH=%s) could not be started: %s\n",
+                     r.address, path ? path : "(not set)", std::strerror(failed));
         return;
+    }
     std::thread([opener] { waitpid(opener, nullptr, 0); }).detach();
 }
 

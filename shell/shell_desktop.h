@@ -20,7 +20,8 @@ class ShellDesktop final : public game::Desktop {
 // The real browser request. On Windows this is ShellExecuteA with the arguments as given, on
 // a thread of its own; elsewhere xdg-open, the desktop's own way of opening an address in the
 // default browser, started without a copy of the game's process. Either returns at once,
-// whether the opener hangs or fails, and nothing is reported back.
+// whether the opener hangs or fails, and nothing is reported back; only an opener that
+// cannot be started at all is named on stderr, in one line.
 void openInBrowser(const game::BrowserRequest& request);
 
 }  // namespace velquo::shell

@@ -2,31 +2,31 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <chrono>
-
-#include "x_session.h"
 
 namespace velquo::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 struct Answer {
     QStringList arguments;
+    int status;
     QByteArray stdoutStart;
-    QByteArray stderrText;
+    QByteArray stderrStart;
 };
 
-// Asked at a terminal with no display at all: the answer comes, and no window is tried.
-TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
+constexpr char kUsage[] = "Usage: velquo [--help | --version]\n";
+
+// Asked at a terminal with no display at all: the answer comes, and no window is tried. The
+// game takes no arguments, so anything else is a usage error, told before any window opens.
+TEST(CommandLine, AnswersOrRefusesWithoutADisplay) {
     const Answer answers[] = {
-        {{"--help"}, "Usage: velquo [--help | --version]\n", ""},
-        {{"-h"}, "Usage: velquo [--help | --version]\n", ""},
-        {{"--version"}, "velquo " VELQUO_VERSION "\n", ""},
-        // An unknown option before an answer is named, and the answer still comes.
-        {{"--fullscreen", "--version"},
-         "velquo " VELQUO_VERSION "\n",
-         "velquo: ignoring unknown option '--fullscreen' (velquo --help lists the options)\n"},
+        {{"--help"}, 0, kUsage, ""},
+        {{"-h"}, 0, kUsage, ""},
+        {{"--version"}, 0, "velquo " VELQUO_VERSION "\n", ""},
+        {{"--frobnicate"}, 2, "", QByteArray("velquo: unknown option '--frobnicate'\n") + kUsage},
+        // The first argument decides, as it does for a terminal tool.
+        {{"--fullscreen", "--version"}, 2, "", "velquo: unknown option '--fullscreen'\n"},
+        {{"--version", "--fullscreen"}, 0, "velquo " VELQUO_VERSION "\n", ""},
+        {{"level2"}, 2, "", "velquo: unexpected argument 'level2'\n"},
     };
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.arguments.join(' ').toStdString());
@@ -37,27 +37,14 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
         game.start(VELQUO_BINARY, a.arguments);
         ASSERT_TRUE(game.waitForFinished(10000));
         EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(game.exitCode(), 0);
+        EXPECT_EQ(game.exitCode(), a.status);
         const QByteArray out = game.readAllStandardOutput();
+        const QByteArray err = game.readAllStandardError();
         EXPECT_TRUE(out.startsWith(a.stdoutStart)) << out.constData();
-        EXPECT_EQ(game.readAllStandardError(), a.stderrText);
+        EXPECT_EQ(out.isEmpty(), a.stdoutStart.isEmpty()) << out.constData();
+        EXPECT_TRUE(err.startsWith(a.stderrStart)) << err.constData();
+        EXPECT_EQ(err.isEmpty(), a.stderrStart.isEmpty()) << err.constData();
     }
-}
-
-TEST(CommandLine, AnyOtherArgumentIsNamedAndTheGameStillOpens) {
-    XSession x;
-    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    QProcess game;
-    game.setProcessEnvironment(x.environment());
-    game.start(VELQUO_BINARY, {"--fullscreen", "level2"});
-    ASSERT_TRUE(game.waitForStarted(5000));
-    EXPECT_TRUE(waitFor([&] { return !x.windows("Velquo").isEmpty(); }, 30s))
-        << "no window named Velquo";
-    game.kill();
-    game.waitForFinished(3000);
-    const QByteArray err = game.readAllStandardError();
-    EXPECT_TRUE(err.contains("velquo: ignoring unknown option '--fullscreen'")) << err.constData();
-    EXPECT_TRUE(err.contains("velquo: ignoring argument 'level2'")) << err.constData();
 }
 
 }  // namespace

@@ -387,6 +387,42 @@ TEST_P(Opener, ThatHangsOrFailsChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Opener, ::testing::Values("exec sleep 20\n", "exit 1\n"),
                          [](const auto& info) { return info.index == 0 ? "Hangs" : "Fails"; });
 
+// With no opener to be found the request cannot be handed over: the game plays on, and says
+// once on stderr what it tried.
+TEST_F(EndToEnd, HomePageWithNoOpenerSaysWhatItTriedInOneLine) {
+    ASSERT_TRUE(QFile::remove(bin.filePath("xdg-open")));
+    QProcessEnvironment noOpener;
+    noOpener.insert("PATH", bin.path());
+    const quint64 window = startGame(noOpener);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+    ASSERT_TRUE(click(window, kHomePage));
+    const QByteArray line = "velquo: cannot open " VELQUO_HOME_PAGE_ADDRESS
+                            " in the browser: xdg-open (searched for on PATH=" +
+                            bin.path().toLocal8Bit() +
+                            ") could not be started: No such file or directory\n";
+    ASSERT_TRUE(waitFor([&] { return stderrOfTheGame().contains(line); }, 5s)) << whatTheGameDid();
+    EXPECT_EQ(stderrOfTheGame().count("velquo:"), 1) << whatTheGameDid();
+    const int before = litSegment(window);
+    EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
+// The desktop entry says the game notifies its start: once its window is up, the desktop is
+// told (a "remove" message on the root window) that the start it announced is over.
+TEST_F(EndToEnd, TheWindowEndsTheDesktopsStartupNotice) {
+    StartupNotices notices(x);
+    QProcessEnvironment startup;
+    startup.insert("DESKTOP_STARTUP_ID", "velquo-test-1_TIME42");
+    const quint64 window = startGame(startup);
+    ASSERT_NE(window, 0u);
+    const QStringList seen = notices.waitFor("remove:", 5s);
+    EXPECT_EQ(seen, QStringList{"remove: ID=velquo-test-1_TIME42"});
+    ASSERT_TRUE(x.requestClose(window));
+    EXPECT_TRUE(exitsWithZero());
+}
+
 TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     const quint64 window = startGame();
     ASSERT_NE(window, 0u);

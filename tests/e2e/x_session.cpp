@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QThread>
+#include <algorithm>
+#include <cstring>
 
 namespace velquo::testing {
 
@@ -197,6 +199,52 @@ bool XSession::requestClose(quint64 window) const {
     XFlush(d);
     XCloseDisplay(d);
     return sent != 0;
+}
+
+StartupNotices::StartupNotices(const XSession& x)
+    : display_(XOpenDisplay(x.display().toLocal8Bit().constData())) {
+    if (!display_)
+        return;
+    auto* d = static_cast<Display*>(display_);
+    XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+    XSync(d, False);
+}
+
+StartupNotices::~StartupNotices() {
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+QStringList StartupNotices::waitFor(const QString& start, std::chrono::milliseconds timeout) {
+    if (!display_)
+        return notices_;
+    auto* d = static_cast<Display*>(display_);
+    const Atom begin = XInternAtom(d, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(d, "_NET_STARTUP_INFO", False);
+    // A notice comes in pieces of 20 bytes and ends with its first zero byte.
+    testing::waitFor(
+        [&] {
+            while (XPending(d)) {
+                XEvent e;
+                XNextEvent(d, &e);
+                const XClientMessageEvent& m = e.xclient;
+                if (e.type != ClientMessage || m.format != 8 ||
+                    (m.message_type != begin && m.message_type != more))
+                    continue;
+                if (m.message_type == begin)
+                    pending_.clear();
+                const std::size_t length = strnlen(m.data.b, sizeof m.data.b);
+                pending_.append(m.data.b, length);
+                if (length < sizeof m.data.b) {
+                    notices_ << QString::fromStdString(pending_);
+                    pending_.clear();
+                }
+            }
+            return std::ranges::any_of(notices_,
+                                       [&](const QString& n) { return n.startsWith(start); });
+        },
+        timeout);
+    return notices_;
 }
 
 }  // namespace velquo::testing

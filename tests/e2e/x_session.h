@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace velquo::testing {
 
@@ -70,6 +71,24 @@ class XSession {
     QProcess windowManager_;
     QTemporaryDir scratch_;
     QString display_;
+};
+
+// The desktops' start-up notices (_NET_STARTUP_INFO on the root window) sent on an X display
+// from the making of this object on.
+class StartupNotices {
+  public:
+    explicit StartupNotices(const XSession& x);
+    ~StartupNotices();
+    StartupNotices(const StartupNotices&) = delete;
+    StartupNotices& operator=(const StartupNotices&) = delete;
+
+    // Waits up to `timeout` for a notice that starts with `start`; returns every notice seen.
+    QStringList waitFor(const QString& start, std::chrono::milliseconds timeout);
+
+  private:
+    void* display_;  // Xlib's Display, whose macros stay out of the tests
+    QStringList notices_;
+    std::string pending_;
 };
 
 }  // namespace velquo::testing

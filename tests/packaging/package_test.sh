@@ -21,7 +21,8 @@ mkdir -p "$scratch"
 # --- Build and pack, as a packager would, with this test's own identity --------------------
 # Hosts under .test are kept for tests, so this package can never be taken for a real one.
 maintainer='Velquo package test <package-test@velquo.test>'
-homepage=https://velquo.test/
+# A host with a hyphen, which the software centres' id may not hold.
+homepage=https://velquo-game.test/
 build=$source_dir/build/package-test
 mkdir -p "$source_dir/build"
 exec 9>"$source_dir/build/package-test.lock"
@@ -72,6 +73,8 @@ desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry Categories) == "Game;ArcadeGame;" ]] || fail "categories are '$(entry Categories)'"
 [[ -n $(entry 'Name\[ja\]') ]] || fail "the desktop entry has no Japanese name"
+[[ $(entry StartupNotify) == true && $(entry X-GNOME-SingleWindow) == true ]] ||
+    fail "the desktop entry does not say that the game notifies its start and has one window"
 game=$root/usr/games/$(entry Exec)
 [[ -x $game ]] || fail "Exec=$(entry Exec) is not an executable in /usr/games"
 for size in 16 32 48 64 128 256; do
@@ -86,7 +89,7 @@ metainfos=("$root"/usr/share/metainfo/*.metainfo.xml)
 ((${#metainfos[@]} == 1)) || fail "expected one metainfo file, found: ${metainfos[*]}"
 metainfo=${metainfos[0]}
 appstreamcli validate --pedantic --no-net "$metainfo" || fail "the metainfo does not validate"
-[[ $(basename "$metainfo") == test.velquo.velquo.metainfo.xml ]] ||
+[[ $(basename "$metainfo") == test.velquo_game.velquo.metainfo.xml ]] ||
     fail "the metainfo's name does not come from the home page: $(basename "$metainfo")"
 grep -q '<launchable type="desktop-id">velquo.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not name the desktop entry"

@@ -58,5 +58,13 @@ setting() { sed -n "s/^$1:STRING=//p" "$scratch/CMakeCache.txt"; }
     { echo "FAIL: screenshots at '$(setting VELQUO_PACKAGE_SCREENSHOTS)'" >&2; failures=$((failures + 1)); }
 [[ -f $scratch/packaging/documents/org.velquo.velquo.metainfo.xml ]] ||
     { echo "FAIL: metainfo is $(ls "$scratch/packaging/documents")" >&2; failures=$((failures + 1)); }
+
+# A host with hyphens and a label that starts with a digit still gives a valid AppStream id.
+rm -rf "$scratch"
+DEBFULLNAME='Ann Other' DEBEMAIL=ann@velquo.org \
+    cmake --preset package -B "$scratch" -DVELQUO_HOME_PAGE_ADDRESS=https://games.3d-retro.org/ \
+    >"$scratch.log" 2>&1 || { cat "$scratch.log" >&2; echo "FAIL: a hyphenated host did not configure" >&2; exit 1; }
+[[ -f $scratch/packaging/documents/org._3d_retro.games.velquo.metainfo.xml ]] ||
+    { echo "FAIL: metainfo is $(ls "$scratch/packaging/documents")" >&2; failures=$((failures + 1)); }
 rm -rf "$scratch" "$scratch.log"
 ((failures == 0))

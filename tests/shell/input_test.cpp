@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
 #include <string>
@@ -160,6 +161,43 @@ TEST(Keyboard, EscapeAndOtherKeysDoNothing) {
     EXPECT_TRUE(p.clicks.empty());
     EXPECT_TRUE(p.running("Timer1"));
     EXPECT_EQ(focused(), "Stopu");
+}
+
+TEST(Keyboard, SpaceAndEnterWithCtrlAltOrMetaPressNothing) {
+    ShellPlay p;
+    ASSERT_TRUE(p.activated);
+    QPushButton* stop = p.button("Stopu");
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        for (const Qt::KeyboardModifiers held :
+             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+              Qt::KeyboardModifiers(Qt::MetaModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+            SCOPED_TRACE(QKeySequence(held | key).toString().toStdString());
+            QTest::keyPress(stop, key, held);
+            EXPECT_FALSE(stop->isDown());
+            QTest::keyRelease(stop, key, held);
+        }
+    }
+    EXPECT_TRUE(p.clicks.empty());
+    EXPECT_TRUE(p.running("Timer1"));
+    EXPECT_EQ(focused(), "Stopu");
+    // Shift changes neither key: Shift+Space is still Space.
+    QTest::keyClick(stop, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(p.clicks, Names{"Stopu"});
+}
+
+TEST(Keyboard, CtrlQAndCtrlWCloseTheWindowAsItsCloseButtonDoes) {
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+        SCOPED_TRACE(key == Qt::Key_Q ? "Ctrl+Q" : "Ctrl+W");
+        ShellPlay p;
+        ASSERT_TRUE(p.activated);
+        bool finished = false;
+        QObject::connect(&p.pump, &shell::EventPump::finished, [&] { finished = true; });
+        QTest::keyClick(p.button("Stopu"), key, Qt::ControlModifier);
+        // The form is unloaded with no handler run, and the program's loop ends.
+        EXPECT_TRUE(finished);
+        EXPECT_FALSE(p.runtime.loaded());
+        EXPECT_TRUE(p.clicks.empty());
+    }
 }
 
 TEST(Mouse, OnlyACompletedLeftPressOnAVisibleEnabledButtonClicks) {
