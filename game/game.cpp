@@ -312,6 +312,14 @@ const char* buttonDescription(const scene::Control& button) {
     return button.name == "Command1" ? "作者のホームページをブラウザで開きます" : "";
 }
 
+bool blinking(const runtime::Runtime& rt, const scene::Control& label) {
+    // Timer7 blinks the comment of Hero's face (commentBlinkTick) until Timer8 ends it.
+    if (label.name != "Kome" || label.index >= kFaces || !rt.running("Timer7"))
+        return false;
+    const scene::Form& f = rt.form();
+    return scene::samePicture(f("Hero").picture, f("Kya", label.index).picture);
+}
+
 int chosenSpeedBox(const scene::Form& f) {
     const scene::ControlArray& boxes = f.array("Soku");
     for (int i = 0; i < boxes.size(); ++i) {

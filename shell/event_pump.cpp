@@ -1,5 +1,7 @@
 #include "shell/event_pump.h"
 
+#include "game/game.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputEvent>
@@ -32,6 +34,7 @@ EventPump::EventPump(runtime::Runtime& runtime)
 
 EventPump::~EventPump() {
     delete window_.data();
+    delete retired_.data();
 }
 
 void EventPump::start() {
@@ -93,7 +96,8 @@ void EventPump::openWindow() {
     window_ = new GameWindow(
         runtime_.form(),
         {[this](scene::Control& b, std::optional<std::uint64_t> stamp) { click(b, stamp); },
-         [this] { close(); }});
+         [this] { close(); },
+         [this](const scene::Control& label) { return game::blinking(runtime_, label); }});
     shown_ = SceneSnapshot(runtime_.form());
     window_->open(frame_);
 }
@@ -104,9 +108,13 @@ void EventPump::retireWindow() {
     if (window_->isVisible())
         frame_ = window_->frameMargins();
     // Its form is gone or going; the click or close that got us here may still be running
-    // inside one of its widgets, so it is deleted once control is back in the event loop.
+    // inside one of its widgets. It is deleted at the next retirement: a screen reader reads
+    // what it was told of the window's going (its buttons hidden, the focus leaving them)
+    // some time after, and an object already destroyed is an error to it.
     window_->detach();
-    window_->deleteLater();
+    if (retired_)
+        retired_->deleteLater();
+    retired_ = window_;
     window_ = nullptr;
 }
 

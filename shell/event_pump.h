@@ -58,6 +58,7 @@ class EventPump final : public QObject {
     const bool stampsUsable_;
     runtime::InputTimeline inputs_;
     QPointer<GameWindow> window_;
+    QPointer<GameWindow> retired_;  // the last load's window, hidden
     std::uint64_t shownLoad_ = 0;
     SceneSnapshot shown_;
     // The desktop's frame around the last window, to centre the next one by its outer size.

@@ -99,6 +99,12 @@ void GameWindow::open(const QMargins& frame) {
 void GameWindow::syncButtons() {
     syncing_ = true;
     for (SceneButton* b : focusOrder_) b->syncGains();
+    // A focused button about to be hidden or greyed hands the focus to the window first. Left
+    // to Qt, the focus would be cleared, and Qt tells a screen reader of a cleared focus as
+    // the button taking it: the greyed Stop, the hidden Go would be read as focused.
+    const auto* held = dynamic_cast<const SceneButton*>(focusWidget());
+    if (held && !(held->control().visible && held->control().enabled))
+        setFocus(Qt::OtherFocusReason);
     for (SceneButton* b : focusOrder_) b->syncLosses();
     syncing_ = false;
     focus_.settle();
@@ -146,8 +152,11 @@ void GameWindow::applyFocus() {
             b->setFocus(Qt::TabFocusReason);
         return;
     }
-    if (QWidget* f = focusWidget())
-        f->clearFocus();
+    // With no button to hold it the window itself does (what Tab then starts from), so
+    // that the focus is never cleared (see syncButtons) and a window coming back to the
+    // front gives it to no button.
+    if (focusWidget() != this)
+        setFocus(Qt::OtherFocusReason);
 }
 
 float GameWindow::scaleHeight() const {

@@ -23,6 +23,8 @@ class GameWindow final : public QWidget {
         // A completed press, with its input event's timestamp where it came from one.
         std::function<void(scene::Control& button, std::optional<std::uint64_t> stamp)> click;
         std::function<void()> close;  // the user closed the window
+        // Whether a label is in the middle of its blinking (game::blinking).
+        std::function<bool(const scene::Control& label)> blinking;
     };
 
     GameWindow(scene::Form& form, Handlers handlers);
@@ -49,6 +51,10 @@ class GameWindow final : public QWidget {
     const scene::Form* form() const { return form_; }
     // The widget of one of the form's buttons.
     SceneButton* button(const scene::Control& control) const;
+    // Whether a label of the form is in the middle of its blinking.
+    bool blinking(const scene::Control& label) const {
+        return handlers_.blinking && handlers_.blinking(label);
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,10 +1,16 @@
 #include "shell/scene_accessibility.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "shell/game_window.h"
 #include "shell/pixels.h"
+#include "shell/scene_button.h"
 
 namespace velquo::shell {
 
@@ -13,17 +19,47 @@ using scene::Kind;
 
 namespace {
 
+// Qt's AT-SPI bridge hands a screen reader every box as Qt measures it, in its own
+// coordinates, which at a scale factor other than 1 are not the X server's: a frame of
+// 784 x 568 at (248, 166) for a window shown at 1568 x 1136 at (496, 332). The bridge takes
+// the boxes as given and the points asked about as given, so on X11 both are in the server's
+// pixels here. (On X11 Qt's only factor is its own scale; Wayland has no places on a screen.)
+qreal bridgeScale(const QWidget& widget) {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? widget.devicePixelRatioF()
+                                                                   : 1.0;
+}
+
+QRect forTheBridge(const QRect& box, const QWidget& widget) {
+    const qreal f = bridgeScale(widget);
+    return {(QPointF(box.topLeft()) * f).toPoint(), (QSizeF(box.size()) * f).toSize()};
+}
+
+// The window of the loaded form: there is one at a time, and an unloaded one is detached.
+GameWindow* shownWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* game = dynamic_cast<GameWindow*>(w);
+        if (game && game->form())
+            return game;
+    }
+    return nullptr;
+}
+
 // A part of the painted scene that a screen reader can read but that is no widget: a label,
-// or the result of the game.
+// or the result of the game. Parts are made once for the whole run and always speak of the
+// window of the loaded form, so that a new load neither destroys them (the bridge would
+// announce every one as it went, and the screen reader find none there to read) nor makes
+// new ones.
 class ScenePart : public QAccessibleInterface {
   public:
-    explicit ScenePart(GameWindow* window) : window_(window) {}
-
-    bool isValid() const override { return window_->form() != nullptr; }
+    bool isValid() const override { return shownWindow() != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return window_->windowHandle(); }
+    QWindow* window() const override {
+        GameWindow* w = shownWindow();
+        return w ? w->windowHandle() : nullptr;
+    }
     QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(window_);
+        GameWindow* w = shownWindow();
+        return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -33,54 +69,132 @@ class ScenePart : public QAccessibleInterface {
     QAccessible::State state() const override {
         QAccessible::State s;
         s.readOnly = true;
+        s.invalid = !isValid();
         return s;
     }
-
-  protected:
-    GameWindow* window_;
 };
 
 class LabelPart final : public ScenePart {
   public:
-    LabelPart(GameWindow* window, const Control& label) : ScenePart(window), label_(label) {}
+    LabelPart(std::string name, int index) : name_(std::move(name)), index_(index) {}
 
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? readableCaption(label_.caption) : QString();
+        const Control* label = control();
+        return t == QAccessible::Name && label ? readableCaption(label->caption) : QString();
     }
     QRect rect() const override {
-        const QRect box = pixelBox(label_);
-        return {window_->mapToGlobal(box.topLeft()), box.size()};
+        GameWindow* w = shownWindow();
+        const Control* label = control();
+        if (!w || !label)
+            return {};
+        const QRect box = pixelBox(*label);
+        return forTheBridge({w->mapToGlobal(box.topLeft()), box.size()}, *w);
     }
     QAccessible::State state() const override {
         QAccessible::State s = ScenePart::state();
         // The speed box the meter chose stands out in red.
-        s.selectable = label_.name == "Soku";
-        s.selected = s.selectable && window_->form() &&
-                     game::chosenSpeedBox(*window_->form()) == label_.index;
+        s.selectable = name_ == "Soku";
+        const Control* label = control();
+        s.selected =
+            s.selectable && label && game::chosenSpeedBox(*shownWindow()->form()) == label->index;
         return s;
     }
 
   private:
-    const Control& label_;
+    const Control* control() const {
+        GameWindow* w = shownWindow();
+        return w ? &(*w->form())(name_, index_) : nullptr;
+    }
+
+    std::string name_;
+    int index_;
 };
 
 class ResultPart final : public ScenePart {
   public:
-    using ScenePart::ScenePart;
-
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override {
-        const scene::Form* form = window_->form();
-        return t == QAccessible::Name && form ? shell::outcomeWords(game::outcome(*form))
-                                              : QString();
+        GameWindow* w = shownWindow();
+        return t == QAccessible::Name && w ? shell::outcomeWords(game::outcome(*w->form()))
+                                           : QString();
     }
-    QRect rect() const override { return {window_->mapToGlobal(QPoint(0, 0)), window_->size()}; }
+    QRect rect() const override {
+        GameWindow* w = shownWindow();
+        return w ? forTheBridge({w->mapToGlobal(QPoint(0, 0)), w->size()}, *w) : QRect();
+    }
 };
+
+// A button as the screen reader knows it: its caption and what it does, kept from its
+// making, since the control it shows goes with its form.
+class ButtonPart final : public QAccessibleWidget {
+  public:
+    explicit ButtonPart(SceneButton* button)
+        : QAccessibleWidget(button, QAccessible::Button),
+          name_(button->caption()),
+          description_(buttonDescription(button->control())) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name:
+                return name_;
+            case QAccessible::Description:
+                return description_;
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = static_cast<SceneButton*>(widget())->isDown();
+        return s;
+    }
+    QRect rect() const override { return forTheBridge(QAccessibleWidget::rect(), *widget()); }
+
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& action) override {
+        auto* b = static_cast<SceneButton*>(widget());
+        if (action == pressAction() && b->isEnabled() && b->isVisible())
+            b->click();
+        else if (action == setFocusAction())
+            QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    const QString name_;
+    const QString description_;
+};
+
+// Every part of the run, by control: made on first asking, never destroyed.
+std::map<std::pair<std::string, int>, QAccessible::Id>& labelParts() {
+    static std::map<std::pair<std::string, int>, QAccessible::Id> parts;
+    return parts;
+}
+
+QAccessibleInterface* labelFor(const Control& label) {
+    auto& parts = labelParts();
+    const auto key = std::make_pair(label.name, label.index);
+    auto it = parts.find(key);
+    if (it == parts.end()) {
+        it = parts
+                 .emplace(key, QAccessible::registerAccessibleInterface(
+                                   new LabelPart(label.name, label.index)))
+                 .first;
+    }
+    return QAccessible::accessibleInterface(it->second);
+}
+
+QAccessibleInterface* resultPart() {
+    static const QAccessible::Id id = QAccessible::registerAccessibleInterface(new ResultPart);
+    return QAccessible::accessibleInterface(id);
+}
 
 QAccessibleInterface* sceneWindowFactory(const QString&, QObject* object) {
     if (auto* w = dynamic_cast<GameWindow*>(object))
         return new WindowAccessible(w);
+    if (auto* b = dynamic_cast<SceneButton*>(object))
+        return new ButtonPart(b);
     return nullptr;
 }
 
@@ -105,30 +219,12 @@ void installSceneAccessibility() {
 WindowAccessible::WindowAccessible(GameWindow* window)
     : QAccessibleWidget(window, QAccessible::Window) {}
 
-WindowAccessible::~WindowAccessible() {
-    for (const auto& [label, id] : labels_) QAccessible::deleteAccessibleInterface(id);
-    if (result_)
-        QAccessible::deleteAccessibleInterface(result_);
-}
-
 GameWindow* WindowAccessible::gameWindow() const {
     return static_cast<GameWindow*>(widget());
 }
 
-QAccessibleInterface* WindowAccessible::labelFor(const Control& label) const {
-    auto it = labels_.find(&label);
-    if (it == labels_.end()) {
-        const QAccessible::Id id =
-            QAccessible::registerAccessibleInterface(new LabelPart(gameWindow(), label));
-        it = labels_.emplace(&label, id).first;
-    }
-    return QAccessible::accessibleInterface(it->second);
-}
-
-QAccessibleInterface* WindowAccessible::result() const {
-    if (!result_)
-        result_ = QAccessible::registerAccessibleInterface(new ResultPart(gameWindow()));
-    return QAccessible::accessibleInterface(result_);
+QRect WindowAccessible::rect() const {
+    return forTheBridge(QAccessibleWidget::rect(), *widget());
 }
 
 std::vector<QAccessibleInterface*> WindowAccessible::children() const {
@@ -139,7 +235,9 @@ std::vector<QAccessibleInterface*> WindowAccessible::children() const {
     std::vector<const Control*> readable;
     for (const Control& c : form->controls()) {
         const bool shownButton = c.kind == Kind::CommandButton && c.visible;
-        const bool shownText = c.kind == Kind::Label && c.visible && !c.caption.empty();
+        // A blinking comment is one text that shows, not one that comes and goes.
+        const bool shownText =
+            c.kind == Kind::Label && !c.caption.empty() && (c.visible || gameWindow()->blinking(c));
         if (shownButton || shownText)
             readable.push_back(&c);
     }
@@ -150,7 +248,7 @@ std::vector<QAccessibleInterface*> WindowAccessible::children() const {
                             : QAccessible::queryAccessibleInterface(gameWindow()->button(*c)));
     }
     if (game::outcome(*form) != game::Outcome::NotYet)
-        parts.push_back(result());
+        parts.push_back(resultPart());
     return parts;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,9 @@ void installSceneAccessibility();
 class WindowAccessible final : public QAccessibleWidget {
   public:
     explicit WindowAccessible(GameWindow* window);
-    ~WindowAccessible() override;
+
+    // The client area where the screen shows it.
+    QRect rect() const override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -37,12 +38,8 @@ class WindowAccessible final : public QAccessibleWidget {
 
   private:
     std::vector<QAccessibleInterface*> children() const;
-    QAccessibleInterface* labelFor(const scene::Control& label) const;
-    QAccessibleInterface* result() const;
     GameWindow* gameWindow() const;
 
-    mutable std::map<const scene::Control*, QAccessible::Id> labels_;
-    mutable QAccessible::Id result_ = 0;
     std::vector<QAccessibleInterface*> announced_;
     int chosenBox_ = -1;
 };

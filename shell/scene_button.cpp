@@ -13,19 +13,16 @@
 #include "shell/fonts.h"
 #include "shell/on_screen.h"
 #include "shell/pixels.h"
-#include "shell/scene_accessibility.h"
 #include "view/looks.h"
 
 namespace velquo::shell {
 
 SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent)
-    : QPushButton(parent), control_(control), standard_(standard) {
-    // No handler writes a caption, so it is set once.
-    const QString caption = QString::fromStdString(control.caption);
-    setFont(fontFor(control.font, caption));
-    setText(caption);
-    setAccessibleName(caption);
-    setAccessibleDescription(buttonDescription(control));
+    : QPushButton(parent),
+      control_(control),
+      caption_(QString::fromStdString(control.caption)),
+      standard_(standard) {
+    setFont(fontFor(control.font, caption_));
     setFocusPolicy(Qt::StrongFocus);
     // No button is the window's default button, so a button never grows the default frame.
     setAutoDefault(false);
@@ -64,6 +61,7 @@ void SceneButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    option.text = caption_;
     if (!paintsTheScreen(*this, p)) {
         // A grab or a screenshot: drawn afresh, as the window draws its scene there.
         style()->drawControl(QStyle::CE_PushButton, &option, &p, this);

@@ -23,6 +23,8 @@ class SceneButton final : public QPushButton {
     SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent);
 
     scene::Control& control() const { return control_; }
+    // The caption it shows, which no handler writes.
+    const QString& caption() const { return caption_; }
 
     // Copies the control onto the widget in two passes, so that when one handler hides the
     // focused button and shows others, the focus can move on to a button it just showed:
@@ -46,6 +48,9 @@ class SceneButton final : public QPushButton {
 
   private:
     scene::Control& control_;
+    // Kept here rather than as the widget's text, whose every setting Qt tells a screen
+    // reader as a change of name: a new window would tell of 18 at every load.
+    const QString caption_;
     QPalette standard_;
     scene::Colour face_ = 0;
     std::optional<std::uint64_t> pressStamp_;

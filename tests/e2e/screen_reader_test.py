@@ -3,13 +3,18 @@
 
 Run inside a private D-Bus session (dbus-run-session):
 
-    screen_reader_test.py <built game> x11|wayland
+    screen_reader_test.py <built game> x11|wayland [scale]
 
 Starts a display server of its own, a private X server (Xvfb) or a headless Wayland
-compositor (weston), starts the game on it with accessibility on, and plays it through the
-accessibility tree alone: presses Stop, waits for the lap to end, presses Go late, reads
-the result and presses おわり. Exits 0 when everything a player who cannot see the window
-needs was there, 1 with the reasons otherwise.
+compositor (weston), starts the game on it with accessibility on, at the scale given
+(QT_SCALE_FACTOR, 1 by default), and plays two games through the accessibility tree alone:
+presses Stop, waits for the lap to end, presses Go late, reads the result, presses もう一回
+and plays again, then presses おわり. Besides what is there it checks that the tree says
+only what is so, and says it once: the focus is never reported on a button that cannot
+hold it, every box lies where the window shows it (on X11, at the scale given), the
+blinking comment is announced once, and a new load replaces the old window's objects
+without errors or a burst of name changes. Exits 0 when everything held, 1 with the reasons
+otherwise.
 """
 
 import os
@@ -25,6 +30,7 @@ from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 failures = []
 events = []
+gone = []
 
 
 def check(ok, what):
@@ -51,8 +57,9 @@ def pump_until(done, seconds, what):
 def start_x_server(env):
     """Xvfb on the first free display; returns it and the game's environment for it."""
     read, write = os.pipe()
+    # Room for the window at twice its size.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1280x1024x24",
+        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "2560x1800x24",
          "-nolisten", "tcp"],
         pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
@@ -97,7 +104,8 @@ def own_runtime_dir(path):
         None, Gio.DBusCallFlags.NONE, -1, None)
 
 
-def game_window():
+def game_window(new_game=False):
+    """The game's window; with new_game, only one whose Stop can still be pressed."""
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
@@ -107,7 +115,11 @@ def game_window():
         app.clear_cache()
         for j in range(app.get_child_count()):
             w = app.get_child_at_index(j)
-            if w is not None and w.get_name() == "Velquo":
+            if w is None or w.get_name() != "Velquo":
+                continue
+            stop = part(w, "push button", "Stop") if new_game else None
+            if not new_game or (stop and stop.get_state_set().contains(
+                    Atspi.StateType.SENSITIVE)):
                 return w
     return None
 
@@ -135,13 +147,65 @@ def press(button):
 
 
 def on_event(event):
-    source = event.source
-    events.append((event.type, event.detail1, source.get_role_name(), source.get_name()))
+    try:
+        source = event.source
+        events.append((event.type, event.detail1, source.get_role_name(), source.get_name()))
+    except GLib.Error as error:
+        # Told of an object that is gone by the time it can be read: a screen reader can
+        # say nothing of it but the error.
+        gone.append((event.type, event.detail1, len(events), error.message))
+
+
+def events_since(start, kind):
+    return [e for e in events[start:] if e[0] == kind]
+
+
+def focus_reported(start):
+    """The button the focus events since `start` leave focused, or None."""
+    holder = None
+    for kind, detail, role, name in events[start:]:
+        if kind != "object:state-changed:focused" or role != "push button":
+            continue
+        if detail == 1:
+            holder = name
+        elif holder == name:
+            holder = None
+    return holder
+
+
+def extents(accessible):
+    box = accessible.get_extents(Atspi.CoordType.SCREEN)
+    return (box.x, box.y, box.width, box.height)
+
+
+def x_geometry(env):
+    """Where the X server shows the game's window: x, y, width, height."""
+    out = subprocess.run(["xwininfo", "-name", "Velquo"], env=env, capture_output=True,
+                         text=True, timeout=10).stdout
+    field = {k.strip(): v.strip() for k, _, v in
+             (line.partition(":") for line in out.splitlines() if ":" in line)}
+    return tuple(int(field[k]) for k in
+                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def give_focus(window, x_env):
+    """Gives the window the keyboard focus. Weston does so itself; an X server with no window
+    manager leaves it to the player, here xdotool, as at every new window. Headless weston
+    has no keyboard to give: there the focus is not followed, and True is returned only
+    where the window became active."""
+    if not x_env:
+        return False
+    if x_env:
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velquo$", "windowfocus"], env=x_env,
+                       capture_output=True, timeout=10)
+    return pump_until(lambda: window.get_state_set().contains(Atspi.StateType.ACTIVE), 5,
+                      "the window to be active")
 
 
 def main():
     binary, platform = sys.argv[1], sys.argv[2]
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    scale = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_SCALE_FACTOR=str(scale))
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
     scratch = tempfile.TemporaryDirectory()
@@ -154,10 +218,11 @@ def main():
         server, env = start_x_server(env)
     game = subprocess.Popen([binary], env=env, stderr=subprocess.PIPE)
     listener = Atspi.EventListener.new(on_event)
-    for kind in ("object:state-changed:showing", "object:state-changed:selected"):
+    for kind in ("object:state-changed:showing", "object:state-changed:selected",
+                 "object:state-changed:focused", "object:property-change:accessible-name"):
         listener.register(kind)
     try:
-        play(game)
+        play(game, env if platform == "x11" else None, scale)
     finally:
         if game.poll() is None:
             game.kill()
@@ -171,35 +236,69 @@ def main():
     return 1 if failures else 0
 
 
-def play(game):
-    window = pump_until(game_window, 20, "the game's window in the accessibility tree")
-    if window is None:
-        return
-    at_load = [(r, n) for r, n, _ in parts(window)]
-    print("at load:", at_load)
-    check(("push button", "Stop") in at_load, "Stop is a button")
-    check(("label", "地球の余分なＣＯ２を落とせ") in at_load, "the title is a text")
-    for speed in ("高速", "中速", "低速"):
-        check(("label", speed) in at_load, "the speed box " + speed + " is a text")
-    check([n for r, n in at_load if r == "push button"].count("Go") == 1,
-          "one Go button: Go1 and Go2 are hidden")
-    hp = part(window, "push button", "HP")
-    check(hp is not None and "ブラウザ" in hp.get_description(), "HP says it opens the browser")
+def check_boxes(window, x_env, scale):
+    """On X11 the window and its parts lie where the X server shows them, at every scale."""
+    shown = x_geometry(x_env)
+    check(extents(window) == shown,
+          "the window's box %s is where it is shown, %s" % (extents(window), shown))
+    stop = part(window, "push button", "Stop")
+    # Stop's box in the layout: 40, 406, 65 x 33 pixels at scale 1.
+    want = (shown[0] + 40 * scale, shown[1] + 406 * scale, 65 * scale, 33 * scale)
+    check(stop is not None and extents(stop) == want,
+          "Stop's box %s is where it is drawn, %s" % (stop and extents(stop), want))
+    title = part(window, "label", "地球の余分なＣＯ２を落とせ")
+    if check(title is not None, "the title is there to measure"):
+        x, y, w, h = extents(title)
+        check(shown[0] <= x and x + w <= shown[0] + shown[2] and
+              shown[1] <= y and y + h <= shown[1] + shown[3],
+              "the title's box %s lies inside the window %s" % ((x, y, w, h), shown))
 
-    check(press(part(window, "push button", "Stop")), "Stop pressed")
+
+def play_one(window, first, focus):
+    """One game from its load to its result; returns the window's parts at the end."""
+    at_load = [(r, n) for r, n, _ in parts(window)]
+    if first:
+        print("at load:", at_load)
+        check(("push button", "Stop") in at_load, "Stop is a button")
+        check(("label", "地球の余分なＣＯ２を落とせ") in at_load, "the title is a text")
+        for speed in ("高速", "中速", "低速"):
+            check(("label", speed) in at_load, "the speed box " + speed + " is a text")
+        check([n for r, n in at_load if r == "push button"].count("Go") == 1,
+              "one Go button: Go1 and Go2 are hidden")
+        hp = part(window, "push button", "HP")
+        check(hp is not None and "ブラウザ" in hp.get_description(),
+              "HP says it opens the browser")
+
+    stop = part(window, "push button", "Stop")
+    pressed = len(events)
+    check(press(stop), "Stop pressed")
     # The chosen speed is announced as the box the meter selected.
     chosen = pump_until(
-        lambda: [e for e in events if e[0] == "object:state-changed:selected" and e[1] == 1],
+        lambda: [e for e in events_since(pressed, "object:state-changed:selected") if e[1] == 1],
         5, "the chosen speed box")
     if chosen:
         check(chosen[0][3] in ("高速", "中速", "低速"), "a speed box is selected: %s" % (chosen,))
-    # The comment beside the face is announced when it shows.
-    pump_until(lambda: [e for e in events if e[0] == "object:state-changed:showing" and
-                        e[1] == 1 and e[2] == "label" and e[3] not in ("CO2",)],
-               5, "the comment to show")
+    # The comment beside the face is announced when it shows, and once though it blinks.
+    comment = pump_until(
+        lambda: [e for e in events_since(pressed, "object:state-changed:showing") if
+                 e[1] == 1 and e[2] == "label" and e[3] not in ("CO2",)],
+        5, "the comment to show")
+    # Stop greyed itself: no button holds the focus until Go can take it.
+    check(not focus or focus_reported(pressed) is None,
+          "after Stop no button is reported focused: %s" % focus_reported(pressed))
+    check(stop is None or not stop.get_state_set().contains(Atspi.StateType.FOCUSED),
+          "the greyed Stop does not say it is focused")
     # The lap hides the CO2 that sits on the track and shows it again when it is over.
     pump_until(lambda: part(window, "label", "CO2") is None, 10, "the lap to start")
+    check(not focus or focus_reported(pressed) == "Go",
+          "Go is reported focused when the lap starts")
     pump_until(lambda: part(window, "label", "CO2"), 10, "the lap to end")
+    if comment:
+        said = comment[0][3]
+        shows = [e for e in events_since(pressed, "object:state-changed:showing")
+                 if e[3] == said]
+        check([e[1] for e in shows] == [1, 0],
+              "the blinking comment %s is announced once and gone once: %s" % (said, shows))
     go = part(window, "push button", "Go")
     check(go is not None and go.get_state_set().contains(Atspi.StateType.SENSITIVE),
           "Go can be pressed")
@@ -208,11 +307,43 @@ def play(game):
     result = pump_until(lambda: part(window, "notification", "ＣＯ２をのがした"), 5,
                         "the result of a late Go")
     check(result is not None, "the miss is told as a notification")
-    check(pump_until(lambda: [e for e in events if e[0] == "object:state-changed:showing" and
-                              e[1] == 1 and e[3] == "ＣＯ２をのがした"], 5,
+    check(pump_until(lambda: [e for e in events_since(pressed, "object:state-changed:showing")
+                              if e[1] == 1 and e[3] == "ＣＯ２をのがした"], 5,
                      "the result announced") is not None, "the miss is announced")
     check(part(window, "label", "ざんねん") is not None, "ざんねん is a text")
-    end = pump_until(lambda: part(window, "push button", "おわり"), 5, "おわり")
+    # After a miss the focus stays on Go.
+    check(not focus or focus_reported(pressed) == "Go",
+          "Go is still reported focused after the miss")
+
+
+def play(game, x_env, scale):
+    window = pump_until(game_window, 20, "the game's window in the accessibility tree")
+    if window is None:
+        return
+    focus = give_focus(window, x_env)
+    if x_env:
+        check_boxes(window, x_env, scale)
+    play_one(window, True, focus)
+
+    again = pump_until(lambda: part(window, "push button", "もう一回"), 5, "もう一回")
+    reloaded = len(events)
+    check(again is not None and press(again), "もう一回 pressed")
+    # The new window takes the old one's place: its Stop is there, focused.
+    fresh = pump_until(lambda: game_window(new_game=True), 10, "the new window")
+    if fresh is None:
+        return
+    if give_focus(fresh, x_env):
+        pump_until(lambda: focus_reported(reloaded) == "Stop", 5,
+                   "Stop focused in the new window")
+    names = events_since(reloaded, "object:property-change:accessible-name")
+    check(not names, "the new load changes no names: %s" % names)
+    if x_env:
+        check_boxes(fresh, x_env, scale)
+    play_one(fresh, False, focus)
+
+    end = pump_until(lambda: part(fresh, "push button", "おわり"), 5, "おわり")
+    # Once the program ends, what it said last can no longer be read: that is no error.
+    check(not gone, "no event came from an object already gone: %s" % gone)
     check(end is not None and press(end), "おわり pressed")
     try:
         check(game.wait(10) == 0, "the game ends with status 0")
@@ -220,6 +351,9 @@ def play(game):
         failures.append("the game did not end after おわり")
     said = game.stderr.read().decode(errors="replace")
     print("the game wrote:", said)
+    # Qt on Wayland says once that it found no GPU buffer integration (asked for none).
+    check(not [line for line in said.splitlines() if not line.startswith("qt.qpa.wayland")],
+          "the game wrote nothing on stderr")
 
 
 if __name__ == "__main__":

@@ -87,10 +87,13 @@ TEST(Accessibility, TheChosenSpeedAndTheCommentCanBeRead) {
     EXPECT_TRUE(partNamed(p, "高速")->state().selected);
     EXPECT_FALSE(partNamed(p, "中速")->state().selected);
     EXPECT_TRUE(holds(tree(p), {Text, shell::readableCaption(p("Kome", 2).caption).toStdString()}));
-    // Blinked off, the comment leaves the tree with the picture.
+    // Blinked off, the comment is still one text that shows, until its blinking ends.
+    const Part comment{Text, shell::readableCaption(p("Kome", 2).caption).toStdString()};
     p.advanceUntil("the comment to blink off", [&] { return !p("Kome", 2).visible; });
-    EXPECT_FALSE(
-        holds(tree(p), {Text, shell::readableCaption(p("Kome", 2).caption).toStdString()}));
+    EXPECT_TRUE(holds(tree(p), comment));
+    p.advanceUntil("the blinking to end", [&] { return !p.running("Timer7"); });
+    EXPECT_FALSE(p("Kome", 2).visible);
+    EXPECT_FALSE(holds(tree(p), comment));
 }
 
 TEST(Accessibility, TheResultIsANotificationFromTheLanding) {

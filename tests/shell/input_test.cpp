@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,9 +17,10 @@
 namespace velquo::testing {
 namespace {
 
+// The button that holds the focus; "(none)" while none does and the window holds it.
 std::string focused() {
-    QWidget* w = QApplication::focusWidget();
-    return w ? w->objectName().toStdString() : std::string("(none)");
+    auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    return b ? b->objectName().toStdString() : std::string("(none)");
 }
 
 // Presses Tab (or Shift+Tab) `count` times and names the button focused after each press.
@@ -251,8 +253,11 @@ TEST(Buttons, FollowTheScene) {
     ShellPlay p;
     QPushButton* go = p.button("Go");
     EXPECT_EQ(go->geometry(), QRect(306, 346, 49, 25));
-    EXPECT_EQ(go->accessibleName(), "Go");
-    EXPECT_EQ(p.button("St")->accessibleName().toStdString(), "もう一回");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(go)->text(QAccessible::Name), "Go");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(p.button("St"))
+                  ->text(QAccessible::Name)
+                  .toStdString(),
+              "もう一回");
     EXPECT_FALSE(go->isEnabled());
     EXPECT_TRUE(p.button("St")->isHidden());
 
