@@ -9,6 +9,7 @@
 
 #include "shell/fonts.h"
 #include "shell/pixels.h"
+#include "shell/scene_button.h"
 #include "shell/scene_painter.h"
 #include "shell_play.h"
 
@@ -69,18 +70,19 @@ BoldGain labelGain(const char* name, int index = -1) {
 
 BoldGain buttonGain(const char* name) {
     return [name](ShellPlay& p, qreal dpr) {
-        QPushButton& button = *p.button(name);
-        const QString caption = button.text();
-        button.setText({});
-        const QImage blank = paintButton(button, dpr);
-        button.setText(caption);
-        const QImage bold = paintButton(button, dpr);
-        const QFont font = button.font();
-        QFont regular = font;
-        regular.setWeight(QFont::Normal);
-        button.setFont(regular);
-        const QImage thin = paintButton(button, dpr);
-        button.setFont(font);
+        // The button as the window makes it from its control, blank, and in regular.
+        const auto painted = [&](scene::Control& c) {
+            shell::SceneButton button(c, QApplication::palette(), nullptr);
+            button.setGeometry(p.button(name)->geometry());
+            return paintButton(button, dpr);
+        };
+        scene::Control control = p(name);
+        const QImage bold = painted(control);
+        control.caption.clear();
+        const QImage blank = painted(control);
+        control = p(name);
+        control.font.weight = scene::kWeightNormal;
+        const QImage thin = painted(control);
         return ink(bold, blank) / ink(thin, blank);
     };
 }
