@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web page: the game's core in WebAssembly with the page's shell, its fonts and
-# their licences, in one static folder that any web host can serve as it is.
+# Builds the web page: the game's core in WebAssembly with the page's shell, its faces cut to
+# the game's characters and their licences, a service worker and a manifest, every file but
+# the entry points named after its content and with its .br and .gz beside it, in one static
+# folder that any web host can serve as it is.
 #
 #   scripts/build_web.sh [FOLDER]
 #
