@@ -24,8 +24,9 @@
 #include "runtime/runtime.h"
 #include "shell/application_setup.h"
 #include "shell/game_window.h"
+#include "shell/pixels.h"
 #include "shell/running_game.h"
-#include "shell/scene_snapshot.h"
+#include "view/scene_snapshot.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class Jump {
         // What the event loop does before the first tick: the window draws its layer once
         // its first frame is up.
         QCoreApplication::processEvents();
-        shown_ = shell::SceneSnapshot(form());
+        shown_ = view::SceneSnapshot(form());
     }
 
     scene::Form& form() { return runtime_.form(); }
@@ -72,8 +73,8 @@ class Jump {
         if (!runtime_.running("Timer5"))
             return {};
         window().syncButtons();
-        shell::SceneSnapshot now(form());
-        const QRegion changed = shell::SceneSnapshot::changedRegion(shown_, now);
+        view::SceneSnapshot now(form());
+        const QRegion changed = shell::changedRegion(shown_, now);
         shown_ = std::move(now);
         return changed;
     }
@@ -88,7 +89,7 @@ class Jump {
     shell::RunningGame game_;
     runtime::Runtime& runtime_;
     std::string last_;
-    shell::SceneSnapshot shown_;
+    view::SceneSnapshot shown_;
 };
 
 void BM_PaintFull(benchmark::State& state) {

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QInputEvent>
 
+#include "shell/pixels.h"
+
 namespace velquo::shell {
 
 namespace {
@@ -80,8 +82,8 @@ void EventPump::afterEvent() {
         openWindow();
     } else {
         window_->syncButtons();
-        SceneSnapshot now(runtime_.form());
-        const QRegion changed = SceneSnapshot::changedRegion(shown_, now);
+        view::SceneSnapshot now(runtime_.form());
+        const QRegion changed = changedRegion(shown_, now);
         shown_ = std::move(now);
         // Painted here and now, not queued: the next tick may be due in 10 ms.
         if (!changed.isEmpty())
@@ -98,7 +100,7 @@ void EventPump::openWindow() {
         {[this](scene::Control& b, std::optional<std::uint64_t> stamp) { click(b, stamp); },
          [this] { close(); },
          [this](const scene::Control& label) { return game::blinking(runtime_, label); }});
-    shown_ = SceneSnapshot(runtime_.form());
+    shown_ = view::SceneSnapshot(runtime_.form());
     window_->open(frame_);
 }
 

@@ -10,7 +10,7 @@
 #include "runtime/runtime.h"
 #include "shell/game_window.h"
 #include "shell/precise_wake.h"
-#include "shell/scene_snapshot.h"
+#include "view/scene_snapshot.h"
 
 namespace velquo::shell {
 
@@ -60,7 +60,7 @@ class EventPump final : public QObject {
     QPointer<GameWindow> window_;
     QPointer<GameWindow> retired_;  // the last load's window, hidden
     std::uint64_t shownLoad_ = 0;
-    SceneSnapshot shown_;
+    view::SceneSnapshot shown_;
     // The desktop's frame around the last window, to centre the next one by its outer size.
     QMargins frame_;
 };

@@ -20,4 +20,11 @@ QRect drawnBounds(const scene::Control& c) {
     return toQRect(view::drawnBounds(c));
 }
 
+QRegion changedRegion(const view::SceneSnapshot& before, const view::SceneSnapshot& after) {
+    QRegion region;
+    for (const view::Box& box : view::SceneSnapshot::changedBoxes(before, after))
+        region += toQRect(box);
+    return region;
+}
+
 }  // namespace velquo::shell

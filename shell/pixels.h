@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 #include "scene/control.h"
 #include "view/box.h"
+#include "view/scene_snapshot.h"
 
 namespace velquo::shell {
 
@@ -15,5 +17,8 @@ view::Box toView(const QRect& rect);
 // A control's box and everything it can touch when drawn, as the view lays them out.
 QRect pixelBox(const scene::Control& c);
 QRect drawnBounds(const scene::Control& c);
+
+// The area whose picture differs between two snapshots of the same load.
+QRegion changedRegion(const view::SceneSnapshot& before, const view::SceneSnapshot& after);
 
 }  // namespace velquo::shell

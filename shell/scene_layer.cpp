@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/painter_state.h"
+#include "shell/pixels.h"
 #include "view/looks.h"
 
 namespace velquo::shell {
@@ -48,8 +49,8 @@ void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize lo
                         qreal dpr) {
     const auto controls = form.controls();
     const std::size_t start = view::groundStart(form);
-    SceneSnapshot ground(controls.subspan(start));
-    SceneSnapshot above(controls.first(start));
+    view::SceneSnapshot ground(controls.subspan(start));
+    view::SceneSnapshot above(controls.first(start));
 
     QRegion groundStale, sceneStale;
     if (!fits(logicalSize, dpr)) {
@@ -60,8 +61,8 @@ void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize lo
         }
         groundStale = sceneStale = QRect(QPoint(0, 0), logicalSize);
     } else {
-        groundStale = SceneSnapshot::changedRegion(groundHeld_, ground);
-        sceneStale = groundStale + SceneSnapshot::changedRegion(aboveHeld_, above);
+        groundStale = changedRegion(groundHeld_, ground);
+        sceneStale = groundStale + changedRegion(aboveHeld_, above);
     }
     groundHeld_ = std::move(ground);
     aboveHeld_ = std::move(above);

@@ -7,7 +7,7 @@
 
 #include "scene/form.h"
 #include "shell/scene_painter.h"
-#include "shell/scene_snapshot.h"
+#include "view/scene_snapshot.h"
 
 namespace velquo::shell {
 
@@ -33,7 +33,7 @@ class SceneLayer {
 
     QImage ground_, scene_;
     // What the two images show of the controls in each, while they are not null.
-    SceneSnapshot groundHeld_, aboveHeld_;
+    view::SceneSnapshot groundHeld_, aboveHeld_;
 };
 
 }  // namespace velquo::shell

@@ -12,8 +12,8 @@
 #include "shell/pixels.h"
 #include "shell/scene_layer.h"
 #include "shell/scene_painter.h"
-#include "shell/scene_snapshot.h"
 #include "shell_play.h"
+#include "view/scene_snapshot.h"
 
 namespace velquo::testing {
 namespace {
@@ -208,12 +208,12 @@ TEST(Repainting, OneHeroStepRepaintsOnlyItsOldAndNewBox) {
                    p.runtime.dueUs(p("Timer2")) != due;
         });
     const QRect was = shell::pixelBox(p("Hero"));
-    const shell::SceneSnapshot before(p.form());
+    const view::SceneSnapshot before(p.form());
     p.clock.setUs(*due);
     ASSERT_TRUE(p.pump.deliverDueTicks());
     const QRect is = shell::pixelBox(p("Hero"));
     ASSERT_NE(was, is);
-    EXPECT_EQ(shell::SceneSnapshot::changedRegion(before, shell::SceneSnapshot(p.form())),
+    EXPECT_EQ(shell::changedRegion(before, view::SceneSnapshot(p.form())),
               QRegion(was) + QRegion(is));
 }
 

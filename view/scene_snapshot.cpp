@@ -1,9 +1,9 @@
-#include "shell/scene_snapshot.h"
+#include "view/scene_snapshot.h"
 
 #include "scene/programmer_error.h"
-#include "shell/pixels.h"
+#include "view/looks.h"
 
-namespace velquo::shell {
+namespace velquo::view {
 
 SceneSnapshot::SceneSnapshot(std::span<const scene::Control> controls) {
     drawn_.reserve(controls.size());
@@ -17,21 +17,22 @@ SceneSnapshot::SceneSnapshot(std::span<const scene::Control> controls) {
     }
 }
 
-QRegion SceneSnapshot::changedRegion(const SceneSnapshot& before, const SceneSnapshot& after) {
+std::vector<Box> SceneSnapshot::changedBoxes(const SceneSnapshot& before,
+                                             const SceneSnapshot& after) {
     if (before.drawn_.size() != after.drawn_.size())
         scene::programmerError("the changed area between snapshots of two different loads");
-    QRegion region;
+    std::vector<Box> boxes;
     for (std::size_t i = 0; i < after.drawn_.size(); ++i) {
         const Drawn& was = before.drawn_[i];
         const Drawn& is = after.drawn_[i];
         if (was == is || (!was.visible && !is.visible))
             continue;
         if (was.visible)
-            region += was.bounds;
-        if (is.visible)
-            region += is.bounds;
+            boxes.push_back(was.bounds);
+        if (is.visible && (!was.visible || is.bounds != was.bounds))
+            boxes.push_back(is.bounds);
     }
-    return region;
+    return boxes;
 }
 
-}  // namespace velquo::shell
+}  // namespace velquo::view

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QRect>
-#include <QRegion>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "scene/form.h"
+#include "view/box.h"
 
-namespace velquo::shell {
+namespace velquo::view {
 
-// What the window shows of each drawn control at one moment of a load. Taken after every
-// delivered event, so the shell repaints only the controls a handler changed.
+// What the screen shows of each drawn control at one moment of a load. Taken after every
+// delivered event, so a front end repaints only the controls a handler changed.
 class SceneSnapshot {
   public:
     SceneSnapshot() = default;
@@ -23,13 +22,14 @@ class SceneSnapshot {
     // control whose drawn properties differ, where it was drawn before and where it is drawn
     // now. A control that moves thus leaves no trace, and a write of the same value costs no
     // repaint.
-    static QRegion changedRegion(const SceneSnapshot& before, const SceneSnapshot& after);
+    // The boxes may overlap.
+    static std::vector<Box> changedBoxes(const SceneSnapshot& before, const SceneSnapshot& after);
 
   private:
     // Captions and fonts are left out: no handler writes them, and copying their text after
     // every event would be the only allocation on this path.
     struct Drawn {
-        QRect bounds;
+        Box bounds;
         bool visible = false;
         bool enabled = false;
         scene::Colour backColor = 0, foreColor = 0, fillColor = 0, borderColor = 0;
@@ -47,4 +47,4 @@ class SceneSnapshot {
     std::vector<Drawn> drawn_;
 };
 
-}  // namespace velquo::shell
+}  // namespace velquo::view
