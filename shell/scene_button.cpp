@@ -62,13 +62,19 @@ void SceneButton::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = caption_;
+    // The classic style's focus mark is a dotted hairline in inverted colours, lost on the
+    // green おわり and the magenta HP and a thread at scale 3: the game draws its own.
+    const bool focused = option.state & QStyle::State_HasFocus;
+    option.state &= ~QStyle::State_HasFocus;
     if (!paintsTheScreen(*this, p)) {
         // A grab or a screenshot: drawn afresh, as the window draws its scene there.
         style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+        if (focused)
+            paintFocusMark(p);
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    const Look look{option.state, size(), dpr, palette().cacheKey()};
+    const Look look{option.state, focused, size(), dpr, palette().cacheKey()};
     if (look != drawnLook_) {
         // The face at device resolution, drawn only when the button changes how it looks:
         // the Go button is repainted at every step of the jump that passes behind it. The
@@ -87,9 +93,21 @@ void SceneButton::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(foregroundRole()));
         painter.setBackground(palette().brush(backgroundRole()));
         painter.drawControl(QStyle::CE_PushButton, option);
+        if (focused)
+            paintFocusMark(painter);
         drawnLook_ = look;
     }
     p.drawImage(QPoint(0, 0), drawn_);
+}
+
+void SceneButton::paintFocusMark(QPainter& p) const {
+    const QColor shown = palette().color(QPalette::Button);
+    const view::FocusMark mark = view::focusMark(
+        width(), height(),
+        static_cast<scene::Colour>(shown.red() | shown.green() << 8 | shown.blue() << 16));
+    const QColor colour = toQColor(mark.colour, palette());
+    for (const view::Box& bar : mark.bars)
+        p.fillRect(QRect(bar.left, bar.top, bar.width(), bar.height()), colour);
 }
 
 bool SceneButton::event(QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
@@ -47,6 +48,9 @@ class SceneButton final : public QPushButton {
     void focusInEvent(QFocusEvent* event) override;
 
   private:
+    // The game's focus mark over the face (view::focusMark).
+    void paintFocusMark(QPainter& p) const;
+
     scene::Control& control_;
     // Kept here rather than as the widget's text, whose every setting Qt tells a screen
     // reader as a change of name: a new window would tell of 18 at every load.
@@ -58,6 +62,7 @@ class SceneButton final : public QPushButton {
     // set once.
     struct Look {
         QStyle::State state;
+        bool focused = false;
         QSize size;
         qreal dpr = 0;
         qint64 palette = 0;

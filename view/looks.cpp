@@ -102,4 +102,34 @@ std::size_t groundStart(const scene::Form& form) {
     return static_cast<std::size_t>(disc - controls.begin());
 }
 
+namespace {
+
+// The relative luminance of an sRGB colour.
+double luminance(scene::Colour c) {
+    const auto channel = [](unsigned v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) +
+           0.0722 * channel((c >> 16) & 0xFF);
+}
+
+}  // namespace
+
+double contrastRatio(scene::Colour a, scene::Colour b) {
+    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+FocusMark focusMark(int buttonWidth, int buttonHeight, scene::Colour face) {
+    constexpr scene::Colour kBlack = 0x000000, kWhite = 0xFFFFFF;
+    const Box inside = Box{0, 0, buttonWidth, buttonHeight}.grown(-kFocusInset);
+    const Box& b = inside;
+    const int w = kFocusWidth;
+    return {{Box{b.left, b.top, b.right, b.top + w}, Box{b.left, b.bottom - w, b.right, b.bottom},
+             Box{b.left, b.top + w, b.left + w, b.bottom - w},
+             Box{b.right - w, b.top + w, b.right, b.bottom - w}},
+            contrastRatio(face, kBlack) >= contrastRatio(face, kWhite) ? kBlack : kWhite};
+}
+
 }  // namespace velquo::view

@@ -63,6 +63,22 @@ int linePitch(const scene::Font& font);
 // the standard face whatever it stores.
 scene::Colour buttonFace(const scene::Control& button);
 
+// The mark of the button that holds the keyboard focus: a solid ring inside its face,
+// kFocusInset pixels in from the face's edge and kFocusWidth pixels wide (so two device
+// pixels on a plain screen, four at twice the density), in black or white, whichever stands
+// out more from the face. `face` is the face's colour as shown, 0x00BBGGRR.
+constexpr int kFocusInset = 3;
+constexpr int kFocusWidth = 2;
+struct FocusMark {
+    std::array<Box, 4> bars;  // top, bottom, left, right, in the button's own pixels
+    scene::Colour colour;
+};
+FocusMark focusMark(int buttonWidth, int buttonHeight, scene::Colour face);
+
+// How far apart two colours (0x00BBGGRR) stand for the eye: the ratio of their relative
+// luminances plus 0.05, from 1 (the same) to 21 (black on white).
+double contrastRatio(scene::Colour a, scene::Colour b);
+
 // The lines of a label's caption: an AutoSize caption is one line, whatever the box; the
 // others wrap to the width of their text area, measured by `width` in pixels.
 std::vector<scene::CaptionLine> captionLines(const scene::Control& label,

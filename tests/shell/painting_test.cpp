@@ -65,7 +65,11 @@ const Probe kProbes[] = {
     {"Waku(39)'s border in the lap", Moment::Lap, QRect(400, 62, 50, 1), Expect::Colour, kBlack},
     {"Hero's transparent ground", Moment::Load, QRect(294, 272, 3, 3), Expect::Colour, kOrange},
     {"Hero's face", Moment::Load, QRect(320, 300, 20, 20), Expect::Lacks, kOrange},
-    {"Stop's face shows its BackColor", Moment::Load, at(44, 410), Expect::Colour, kCyan},
+    {"Stop's face shows its BackColor", Moment::Load, at(48, 414), Expect::Colour, kCyan},
+    // Stop holds the focus at load: a solid ring 2 pixels wide, 3 pixels inside its face, in
+    // black, which stands out from the cyan face 16 to 1.
+    {"Stop's focus mark", Moment::Load, QRect(43, 420, 2, 8), Expect::Colour, kBlack},
+    {"inside Stop's focus mark", Moment::Load, QRect(45, 420, 1, 8), Expect::Colour, kCyan},
     {"St's standard face", Moment::Catch, at(581, 33), Expect::Colour, kButtonFace},
     // The speed words sit on lines 2, 4 and 7 of 16 pixels, under runs of U+3000; the meter
     // covers x >= 76, so only the left part of each box is probed.
