@@ -26,7 +26,7 @@ after(async () => {
 
 const namedByContent = /\.[0-9a-f]{10}\.[a-z0-9]+$/;
 
-test("a first visit costs under 250 KB as served, and after it the game plays with the server gone", { timeout: 60000 }, async () => {
+test("a first visit costs under 250 KB as served, leaves the page installable, and after it the game plays with the server gone", { timeout: 60000 }, async () => {
   // A server of its own, whose log holds this visit alone.
   const server = await serve();
   const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
@@ -37,6 +37,14 @@ test("a first visit costs under 250 KB as served, and after it the game plays wi
   await page.waitForFunction(() => performance.getEntriesByName("velquo-first-frame").length > 0);
   assert.ok(await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
     new Promise((resolve) => setTimeout(() => resolve(false), 10000))])), "the service worker is active");
+
+  // The browser's own verdict on the manifest, its icons and the worker; the test's contexts
+  // are incognito, where nothing is ever installed.
+  const cdp = await context.newCDPSession(page);
+  assert.deepEqual((await cdp.send("Page.getAppManifest")).errors, [], "the manifest parses cleanly");
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== "in-incognito"), [],
+    "a phone could install the page");
 
   const sent = server.answers();
   const bytes = sent.reduce((n, a) => n + a.bytes, 0);
