@@ -52,8 +52,11 @@ POLICY = "; ".join([
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root: Path
-    # Kept-alive connections: a page of a dozen files costs one handshake, not a dozen.
+    # Kept-alive connections: a page of a dozen files costs one handshake, not a dozen. The
+    # headers and the body go out as two writes; without Nagle's wait the second leaves at
+    # once, rather than after the browser's delayed acknowledgement of the first (40 ms).
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
 
     def version_string(self):
         return "velquo"
