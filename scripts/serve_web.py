@@ -46,7 +46,7 @@ POLICY = "; ".join([
     "worker-src 'self'",
     "base-uri 'none'",
     "form-action 'none'",
-    "frame-ancestors 'none'",
+    # No frame-ancestors: a games site may show the page in a frame of its own.
 ])
 
 
