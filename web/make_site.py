@@ -38,7 +38,8 @@ import brotli
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
-# The files a visitor opens by name: they are revalidated at every visit instead.
+# The files a visitor or the browser opens by name: they are revalidated at every visit
+# instead. The texts beside the faces (licences, README) keep their names too, to be found.
 ENTRY_POINTS = {"index.html", "sw.js", "velquo.webmanifest"}
 
 
@@ -181,15 +182,14 @@ def hashed_name(path, content):
 
 
 def is_text(path):
-    return Path(path).suffix in {".html", ".css", ".js", ".webmanifest", ".txt", ".json"}
+    return Path(path).suffix in {".html", ".css", ".js", ".webmanifest", ".txt"}
 
 
 def name_by_content(files):
     """Renames every file but the entry points after its content, rewriting each mention of a
     renamed file in the others. A file is hashed only once every file it mentions has its
     final name, so its hash covers what it loads."""
-    pending = {p for p in files if Path(p).name not in ENTRY_POINTS and "LICENSE" not in p
-               and Path(p).name != "README.txt"}
+    pending = {p for p in files if Path(p).name not in ENTRY_POINTS and not p.endswith(".txt")}
     renamed = {}
 
     def mentions(text, path):
