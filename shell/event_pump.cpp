@@ -1,7 +1,5 @@
 #include "shell/event_pump.h"
 
-#include "game/game.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputEvent>
@@ -28,7 +26,8 @@ EventPump::EventPump(runtime::Runtime& runtime)
           if (!deliverDueTicks())
               arm();
       }),
-      stampsUsable_(platformStampsInput()) {
+      stampsUsable_(platformStampsInput()),
+      screen_(runtime, *this) {
     // Every input event ties the display server's clock a little closer to ours.
     if (stampsUsable_)
         qApp->installEventFilter(this);
@@ -72,36 +71,42 @@ void EventPump::close() {
 }
 
 void EventPump::afterEvent() {
-    if (runtime_.finished()) {
-        wake_.stop();
-        retireWindow();
-        emit finished();
-        return;
-    }
-    if (!window_ || runtime_.loadCount() != shownLoad_) {
-        openWindow();
-    } else {
-        window_->syncButtons();
-        view::SceneSnapshot now(runtime_.form());
-        const QRegion changed = changedRegion(shown_, now);
-        shown_ = std::move(now);
-        // Painted here and now, not queued: the next tick may be due in 10 ms.
-        if (!changed.isEmpty())
-            window_->repaint(changed);
-    }
-    arm();
+    screen_.afterEvent();
+    if (!runtime_.finished())
+        arm();
 }
 
-void EventPump::openWindow() {
+void EventPump::open(scene::Form& form, const scene::Control* focus, const view::Readout&) {
     retireWindow();
-    shownLoad_ = runtime_.loadCount();
     window_ = new GameWindow(
-        runtime_.form(),
-        {[this](scene::Control& b, std::optional<std::uint64_t> stamp) { click(b, stamp); },
-         [this] { close(); },
-         [this](const scene::Control& label) { return game::blinking(runtime_, label); }});
-    shown_ = view::SceneSnapshot(runtime_.form());
-    window_->open(frame_);
+        form, {[this](scene::Control& b, std::optional<std::uint64_t> stamp) { click(b, stamp); },
+               [this] { close(); }, [this](scene::Control& b) { screen_.take(b); },
+               [this](view::FocusKey key) { return screen_.focusKey(key); },
+               [this] { return view::readout(runtime_); }});
+    window_->open(frame_, focus);
+}
+
+void EventPump::syncButtons() {
+    window_->syncButtons();
+}
+
+void EventPump::showFocus(const scene::Control* holder) {
+    window_->showFocus(holder);
+}
+
+void EventPump::readoutChanged(const view::Readout&, const view::Readout& is) {
+    window_->announce(is);
+}
+
+void EventPump::repaint(std::span<const view::Box> changed) {
+    // Painted here and now, not queued: the next tick may be due in 10 ms.
+    window_->repaint(toQRegion(changed));
+}
+
+void EventPump::ended() {
+    wake_.stop();
+    retireWindow();
+    emit finished();
 }
 
 void EventPump::retireWindow() {

@@ -10,19 +10,18 @@
 #include "runtime/runtime.h"
 #include "shell/game_window.h"
 #include "shell/precise_wake.h"
-#include "view/scene_snapshot.h"
+#include "view/screen.h"
 
 namespace velquo::shell {
 
 // Runs the runtime on Qt's event loop. One precise wake-up is set for the moment the next
 // tick is due; each delivers every tick due by then, one at a time. A press is placed on the
 // game's time line by its input event's own timestamp, after every tick due before it.
-// After those ticks, or a click, the buttons are synced from the scene and what changed is
-// repainted at once, so the window shows a state between two handlers, never one from inside
-// a handler. A host that fell behind gets its ticks caught up and one paint, so a slow
-// display loses frames, never pace. Every load opens a new window; the window goes with the
-// unload.
-class EventPump final : public QObject {
+// After those ticks, or a click, the view shows their effect through the window (view::Screen),
+// repainting what changed at once. A host that fell behind gets its ticks caught up and one
+// paint, so a slow display loses frames, never pace. Every load opens a new window; the window
+// goes with the unload.
+class EventPump final : public QObject, private view::Backend {
     Q_OBJECT
 
   public:
@@ -48,9 +47,16 @@ class EventPump final : public QObject {
     void click(scene::Control& button, std::optional<std::uint64_t> stamp);
     void close();
     void afterEvent();
-    void openWindow();
     void retireWindow();
     void arm();
+
+    // What the view asks of the window.
+    void open(scene::Form& form, const scene::Control* focus, const view::Readout&) override;
+    void syncButtons() override;
+    void showFocus(const scene::Control* holder) override;
+    void readoutChanged(const view::Readout& was, const view::Readout& is) override;
+    void repaint(std::span<const view::Box> changed) override;
+    void ended() override;
 
     runtime::Runtime& runtime_;
     PreciseWake wake_;
@@ -59,8 +65,7 @@ class EventPump final : public QObject {
     runtime::InputTimeline inputs_;
     QPointer<GameWindow> window_;
     QPointer<GameWindow> retired_;  // the last load's window, hidden
-    std::uint64_t shownLoad_ = 0;
-    view::SceneSnapshot shown_;
+    view::Screen screen_;
     // The desktop's frame around the last window, to centre the next one by its outer size.
     QMargins frame_;
 };

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -44,10 +45,7 @@ QIcon iconsOf(const scene::Form& form) {
 }  // namespace
 
 GameWindow::GameWindow(scene::Form& form, Handlers handlers)
-    : form_(&form),
-      handlers_(std::move(handlers)),
-      painter_(QApplication::palette()),
-      focus_(form) {
+    : form_(&form), handlers_(std::move(handlers)), painter_(QApplication::palette()) {
     setWindowTitle(QString::fromStdString(form.caption));
     // The scene paints every pixel of the client area itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -67,6 +65,7 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
                 handlers_.click(b->control(), b->pressStamp());
         });
         b->onFocusIn = [this, b](Qt::FocusReason reason) { buttonFocused(*b, reason); };
+        b->onFocusKey = [this](view::FocusKey key) { return form_ && handlers_.focusKey(key); };
         byTabIndex.emplace_back(it->tabIndex, b);
     }
     // The desktop's usual ways to close a window from the keyboard, besides its own Alt+F4:
@@ -88,11 +87,11 @@ QPoint GameWindow::centredFor(const QMargins& frame) const {
         .topLeft();
 }
 
-void GameWindow::open(const QMargins& frame) {
+void GameWindow::open(const QMargins& frame, const scene::Control* focus) {
     assumedFrame_ = frame;
     // A top-level window's position is that of its outer frame.
     move(centredFor(frame));
-    applyFocus();
+    showFocus(focus);
     showNormal();
 }
 
@@ -107,11 +106,12 @@ void GameWindow::syncButtons() {
         setFocus(Qt::OtherFocusReason);
     for (SceneButton* b : focusOrder_) b->syncLosses();
     syncing_ = false;
-    focus_.settle();
-    applyFocus();
+}
+
+void GameWindow::announce(const view::Readout& now) {
     if (QAccessible::isActive()) {
-        auto* readout = static_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(this));
-        readout->announceChanges();
+        auto* window = static_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(this));
+        window->announceChanges(now);
     }
 }
 
@@ -125,9 +125,15 @@ bool GameWindow::focusNextPrevChild(bool next) {
     // Refused while syncing, so that Qt drops the focus from the button it takes away.
     if (syncing_)
         return false;
-    focus_.step(next ? scene::FocusStep::Next : scene::FocusStep::Previous);
-    applyFocus();
+    if (form_)
+        handlers_.focusKey(next ? view::FocusKey::Tab : view::FocusKey::ShiftTab);
     return true;
+}
+
+void GameWindow::keyPressEvent(QKeyEvent* event) {
+    const std::optional<view::FocusKey> key = arrowKey(*event);
+    if (!key || !form_ || !handlers_.focusKey(*key))
+        QWidget::keyPressEvent(event);
 }
 
 void GameWindow::buttonFocused(SceneButton& b, Qt::FocusReason reason) {
@@ -138,15 +144,17 @@ void GameWindow::buttonFocused(SceneButton& b, Qt::FocusReason reason) {
     // the click that activated the window: it takes the focus, since moving the focus off it
     // now would cancel that click.
     if (reason == Qt::ActiveWindowFocusReason && !b.isDown()) {
-        applyFocus();
+        showFocus(focused_);
         return;
     }
     // A mouse press, or a program setting it.
-    focus_.take(b.control());
+    if (form_ && &b.control() != focused_)
+        handlers_.take(b.control());
 }
 
-void GameWindow::applyFocus() {
-    if (const scene::Control* holder = focus_.holder()) {
+void GameWindow::showFocus(const scene::Control* holder) {
+    focused_ = holder;
+    if (holder) {
         SceneButton* b = button(*holder);
         if (focusWidget() != b)
             b->setFocus(Qt::TabFocusReason);

@@ -12,6 +12,12 @@ view::Box toView(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
+QRegion toQRegion(std::span<const view::Box> boxes) {
+    QRegion region;
+    for (const view::Box& box : boxes) region += toQRect(box);
+    return region;
+}
+
 QRect pixelBox(const scene::Control& c) {
     return toQRect(view::pixelBox(c));
 }
@@ -21,10 +27,7 @@ QRect drawnBounds(const scene::Control& c) {
 }
 
 QRegion changedRegion(const view::SceneSnapshot& before, const view::SceneSnapshot& after) {
-    QRegion region;
-    for (const view::Box& box : view::SceneSnapshot::changedBoxes(before, after))
-        region += toQRect(box);
-    return region;
+    return toQRegion(view::SceneSnapshot::changedBoxes(before, after));
 }
 
 }  // namespace velquo::shell

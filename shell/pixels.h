@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QRegion>
+#include <span>
 
 #include "scene/control.h"
 #include "view/box.h"
@@ -18,6 +19,8 @@ view::Box toView(const QRect& rect);
 QRect pixelBox(const scene::Control& c);
 QRect drawnBounds(const scene::Control& c);
 
+// The boxes of the view as one area.
+QRegion toQRegion(std::span<const view::Box> boxes);
 // The area whose picture differs between two snapshots of the same load.
 QRegion changedRegion(const view::SceneSnapshot& before, const view::SceneSnapshot& after);
 

@@ -94,10 +94,9 @@ class LabelPart final : public ScenePart {
     QAccessible::State state() const override {
         QAccessible::State s = ScenePart::state();
         // The speed box the meter chose stands out in red.
-        s.selectable = name_ == "Soku";
         const Control* label = control();
-        s.selected =
-            s.selectable && label && game::chosenSpeedBox(*shownWindow()->form()) == label->index;
+        s.selectable = label && view::isSpeedBox(*label);
+        s.selected = s.selectable && game::chosenSpeedBox(*shownWindow()->form()) == label->index;
         return s;
     }
 
@@ -201,7 +200,7 @@ QAccessibleInterface* sceneWindowFactory(const QString&, QObject* object) {
 }  // namespace
 
 QString readableCaption(const std::string& caption) {
-    return QString::fromStdString(caption).replace(QChar(0x3000), ' ').simplified();
+    return QString::fromStdString(view::readableCaption(caption));
 }
 
 QString buttonDescription(const Control& button) {
@@ -228,26 +227,19 @@ QRect WindowAccessible::rect() const {
 }
 
 std::vector<QAccessibleInterface*> WindowAccessible::children() const {
+    if (!gameWindow()->form())
+        return {};
+    return parts(gameWindow()->readout());
+}
+
+std::vector<QAccessibleInterface*> WindowAccessible::parts(const view::Readout& readout) const {
     std::vector<QAccessibleInterface*> parts;
-    const scene::Form* form = gameWindow()->form();
-    if (!form)
-        return parts;
-    std::vector<const Control*> readable;
-    for (const Control& c : form->controls()) {
-        const bool shownButton = c.kind == Kind::CommandButton && c.visible;
-        // A blinking comment is one text that shows, not one that comes and goes.
-        const bool shownText =
-            c.kind == Kind::Label && !c.caption.empty() && (c.visible || gameWindow()->blinking(c));
-        if (shownButton || shownText)
-            readable.push_back(&c);
-    }
-    std::ranges::stable_sort(readable, {}, &Control::tabIndex);
-    for (const Control* c : readable) {
+    for (const Control* c : readout.parts) {
         parts.push_back(c->kind == Kind::Label
                             ? labelFor(*c)
                             : QAccessible::queryAccessibleInterface(gameWindow()->button(*c)));
     }
-    if (game::outcome(*form) != game::Outcome::NotYet)
+    if (readout.outcome != game::Outcome::NotYet)
         parts.push_back(resultPart());
     return parts;
 }
@@ -283,8 +275,8 @@ QAccessibleInterface* WindowAccessible::childAt(int x, int y) const {
     return found;
 }
 
-void WindowAccessible::announceChanges() {
-    std::vector<QAccessibleInterface*> now = children();
+void WindowAccessible::announceChanges(const view::Readout& readout) {
+    std::vector<QAccessibleInterface*> now = parts(readout);
     // Buttons say for themselves when they come and go.
     std::erase_if(now, [](const QAccessibleInterface* part) { return part->object() != nullptr; });
     for (QAccessibleInterface* part : now) {
@@ -301,7 +293,7 @@ void WindowAccessible::announceChanges() {
     }
     announced_ = std::move(now);
 
-    const int chosen = game::chosenSpeedBox(*gameWindow()->form());
+    const int chosen = readout.chosenSpeedBox;
     if (chosen != chosenBox_ && chosen >= 0) {
         QAccessibleEvent selected(labelFor(gameWindow()->form()->array("Soku")[chosen]),
                                   QAccessible::Selection);

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "scene/control.h"
+#include "view/readout.h"
 
 namespace velquo::shell {
 
@@ -15,11 +16,9 @@ class GameWindow;
 void installSceneAccessibility();
 
 // The window as a screen reader finds it. The painted scene has no widgets of its own, so
-// the window lists what a player can read in it: the buttons that are shown, every shown
-// label with text (the speed words, the comments, "ざんねん", the thank-you...) as a text,
-// in the layout's TabIndex order, and, once a Go has landed, its result as a notification.
-// Hidden buttons (Go1, Go2 and the others while hidden) and the never-shown text box are
-// left out.
+// the window lists what the view says a player can read in it (view::Readout): the shown
+// buttons, and every shown label with text as a text, and, once a Go has landed, its result
+// as a notification.
 class WindowAccessible final : public QAccessibleWidget {
   public:
     explicit WindowAccessible(GameWindow* window);
@@ -32,20 +31,21 @@ class WindowAccessible final : public QAccessibleWidget {
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
 
-    // After every event: tells the screen reader which texts have come and gone, the speed
-    // the meter chose and, when a Go lands, the result.
-    void announceChanges();
+    // Tells the screen reader which texts have come and gone since it was last told, the speed
+    // the meter chose and, when a Go lands, the result: what `readout` holds now.
+    void announceChanges(const view::Readout& readout);
 
   private:
     std::vector<QAccessibleInterface*> children() const;
+    // The parts of the window that `readout` names.
+    std::vector<QAccessibleInterface*> parts(const view::Readout& readout) const;
     GameWindow* gameWindow() const;
 
     std::vector<QAccessibleInterface*> announced_;
     int chosenBox_ = -1;
 };
 
-// A caption as it reads: the full-width spaces that place its words in the box are a single
-// pause between them.
+// A caption as it reads (view::readableCaption).
 QString readableCaption(const std::string& caption);
 
 // What a screen reader says a button does beyond its caption; empty where the caption says

@@ -17,6 +17,23 @@
 
 namespace velquo::shell {
 
+std::optional<view::FocusKey> arrowKey(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    switch (event.key()) {
+        case Qt::Key_Left:
+            return view::FocusKey::Left;
+        case Qt::Key_Right:
+            return view::FocusKey::Right;
+        case Qt::Key_Up:
+            return view::FocusKey::Up;
+        case Qt::Key_Down:
+            return view::FocusKey::Down;
+        default:
+            return std::nullopt;
+    }
+}
+
 SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent)
     : QPushButton(parent),
       control_(control),
@@ -34,26 +51,28 @@ SceneButton::SceneButton(scene::Control& control, const QPalette& standard, QWid
 }
 
 void SceneButton::syncGains() {
-    const QRect box = pixelBox(control_);
+    const view::ButtonLook look = view::buttonLook(control_);
+    const QRect box = toQRect(look.box);
     if (geometry() != box)
         setGeometry(box);
-    const scene::Colour face = view::buttonFace(control_);
+    const scene::Colour face = look.face;
     if (face != face_) {
         QPalette p = standard_;
         p.setColor(QPalette::Button, toQColor(face, standard_));
         setPalette(p);
         face_ = face;
     }
-    if (control_.enabled && !isEnabled())
+    if (look.enabled && !isEnabled())
         setEnabled(true);
-    if (control_.visible && isHidden())
+    if (look.visible && isHidden())
         show();
 }
 
 void SceneButton::syncLosses() {
-    if (!control_.visible && !isHidden())
+    const view::ButtonLook look = view::buttonLook(control_);
+    if (!look.visible && !isHidden())
         hide();
-    if (!control_.enabled && isEnabled())
+    if (!look.enabled && isEnabled())
         setEnabled(false);
 }
 
@@ -124,6 +143,12 @@ bool SceneButton::event(QEvent* event) {
 
 void SceneButton::keyPressEvent(QKeyEvent* event) {
     // A held key's repeats never get here (HeldKeys).
+    // The arrow keys move the focus as the view says, not as Qt's buttons do on their own.
+    if (const std::optional<view::FocusKey> arrow = arrowKey(*event)) {
+        if (!onFocusKey || !onFocusKey(*arrow))
+            event->ignore();
+        return;
+    }
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!enter && key != Qt::Key_Space) {

@@ -11,8 +11,14 @@
 #include <optional>
 
 #include "scene/control.h"
+#include "view/screen.h"
+
+class QKeyEvent;
 
 namespace velquo::shell {
+
+// An arrow key pressed with no Ctrl, Alt or Meta, as the focus key the view knows it by.
+std::optional<view::FocusKey> arrowKey(const QKeyEvent& event);
 
 // A CommandButton of the form as a real push button: the widget draws the classic 3-D face,
 // the pressed and focused states and the greyed caption; the control in the scene holds
@@ -35,6 +41,8 @@ class SceneButton final : public QPushButton {
 
     // Told whenever the widget gets the keyboard focus, with Qt's reason.
     std::function<void(Qt::FocusReason)> onFocusIn;
+    // Told of an arrow key while the widget holds the focus; whether the game took it.
+    std::function<bool(view::FocusKey)> onFocusKey;
 
     // While the input event that completes a press is handled, its own timestamp: the
     // moment the player pressed, which the loop may get to later. None for a click that

@@ -91,23 +91,13 @@ void PageGame::show() {
     advance();
 }
 
-bool PageGame::step(bool forward) {
-    if (!focus_)
-        return false;
-    // Past the last button the focus leaves the page, which the browser does itself.
-    if (!focus_->step(forward ? scene::FocusStep::Next : scene::FocusStep::Previous,
-                      scene::PastTheEnd::Leave)) {
-        return false;
-    }
-    applyFocus();
-    return true;
+bool PageGame::focusKey(view::FocusKey key) {
+    return screen_.focusKey(key);
 }
 
 void PageGame::take(int index) {
-    if (!focus_ || !runtime_.loaded())
-        return;
-    focus_->take(runtime_.form().controls()[static_cast<std::size_t>(index)]);
-    applyFocus();
+    if (runtime_.loaded())
+        screen_.take(runtime_.form().controls()[static_cast<std::size_t>(index)]);
 }
 
 void PageGame::close() {
@@ -128,38 +118,50 @@ void PageGame::paint(double devicePixelRatio) {
 }
 
 void PageGame::afterEvent() {
-    if (runtime_.finished()) {
-        focus_.reset();
-        pageEnded();
-        return;
-    }
-    if (runtime_.loadCount() != shownLoad_)
-        openScene();
-    syncButtons();
-    syncLabels();
-    focus_->settle();
-    applyFocus();
-    pageInvalidate();
+    screen_.afterEvent();
 }
 
-void PageGame::openScene() {
-    shownLoad_ = runtime_.loadCount();
-    shownLabels_.clear();
-    shownOutcome_ = game::Outcome::NotYet;
-    scene::Form& form = runtime_.form();
+namespace {
+
+int indexOf(const scene::Form& form, const Control* c) {
+    return c ? static_cast<int>(c - form.controls().data()) : -1;
+}
+
+// The texts a screen reader can read, one a line as it reads, after a mark of what it is: '-'
+// a label, 's' a speed box and '*' the speed box the meter chose, which a screen reader
+// reads as selected, as the window's.
+std::string readableLabels(const view::Readout& readout) {
+    std::string captions;
+    for (const Control* c : readout.parts) {
+        if (c->kind != Kind::Label)
+            continue;
+        if (!captions.empty())
+            captions += '\n';
+        captions += !view::isSpeedBox(*c) ? '-' : c->index == readout.chosenSpeedBox ? '*' : 's';
+        captions += view::readableCaption(c->caption);
+    }
+    return captions;
+}
+
+}  // namespace
+
+void PageGame::open(scene::Form& form, const Control* focus, const view::Readout& readout) {
     painter_.forgetPictures();
     pageOpenScene(form.caption.c_str());
     const auto controls = form.controls();
     for (const Control* c : form.tabOrder()) {
         if (c->kind != Kind::CommandButton)
             continue;
-        const auto index = static_cast<int>(c - controls.data());
+        const int index = indexOf(form, c);
         // The first button stored lies on top.
         const int stacking = static_cast<int>(controls.size()) - index;
         pageAddButton(index, c->name.c_str(), c->caption.c_str(), game::buttonDescription(*c),
                       cssFont(c->font, view::emPixels(c->font)).c_str(), stacking);
     }
-    focus_.emplace(form);
+    syncButtons();
+    showFocus(focus);
+    readoutChanged({}, readout);
+    pageInvalidate();
 }
 
 void PageGame::syncButtons() {
@@ -168,40 +170,30 @@ void PageGame::syncButtons() {
         const Control& c = controls[i];
         if (c.kind != Kind::CommandButton)
             continue;
-        const view::Box box = view::pixelBox(c);
-        pageSyncButton(static_cast<int>(i), box.left, box.top, box.width(), box.height(), c.visible,
-                       c.enabled, view::buttonFace(c));
+        const view::ButtonLook look = view::buttonLook(c);
+        pageSyncButton(static_cast<int>(i), look.box.left, look.box.top, look.box.width(),
+                       look.box.height(), look.visible, look.enabled, look.face);
     }
 }
 
-void PageGame::syncLabels() {
-    // One line a label, after a mark of what it is: '-' a label, 's' a speed box and '*' the
-    // speed box the meter chose, which a screen reader reads as selected, as the window's.
-    const int chosen = game::chosenSpeedBox(runtime_.form());
-    std::string captions;
-    for (const Control& c : runtime_.form().controls()) {
-        if (c.kind != Kind::Label || !c.visible || c.caption.empty())
-            continue;
-        if (!captions.empty())
-            captions += '\n';
-        captions += c.name != "Soku" ? '-' : c.index == chosen ? '*' : 's';
-        captions += c.caption;
-    }
-    if (captions != shownLabels_) {
-        shownLabels_ = std::move(captions);
-        pageLabels(shownLabels_.c_str());
-    }
-    const game::Outcome outcome = game::outcome(runtime_.form());
-    if (outcome != shownOutcome_) {
-        shownOutcome_ = outcome;
-        pageResult(game::outcomeWords(outcome));
-    }
+void PageGame::showFocus(const Control* holder) {
+    pageFocus(indexOf(runtime_.form(), holder));
 }
 
-void PageGame::applyFocus() {
-    const Control* holder = focus_ ? focus_->holder() : nullptr;
-    const auto controls = runtime_.form().controls();
-    pageFocus(holder ? static_cast<int>(holder - controls.data()) : -1);
+void PageGame::readoutChanged(const view::Readout& was, const view::Readout& is) {
+    const std::string labels = readableLabels(is);
+    if (labels != readableLabels(was))
+        pageLabels(labels.c_str());
+    if (is.outcome != was.outcome)
+        pageResult(game::outcomeWords(is.outcome));
+}
+
+void PageGame::repaint(std::span<const view::Box>) {
+    pageInvalidate();
+}
+
+void PageGame::ended() {
+    pageEnded();
 }
 
 namespace {
@@ -227,13 +219,20 @@ emscripten::val artRoom(BrowserArt& decoded, int art, int width, int height) {
 EMSCRIPTEN_BINDINGS(velquo_page) {
     emscripten::function("artCount", &artCount);
     emscripten::function("artBytes", &artBytes);
+    emscripten::enum_<view::FocusKey>("FocusKey")
+        .value("Tab", view::FocusKey::Tab)
+        .value("ShiftTab", view::FocusKey::ShiftTab)
+        .value("Left", view::FocusKey::Left)
+        .value("Right", view::FocusKey::Right)
+        .value("Up", view::FocusKey::Up)
+        .value("Down", view::FocusKey::Down);
     emscripten::class_<BrowserArt>("BrowserArt").constructor<>().function("room", &artRoom);
     emscripten::class_<PageGame>("PageGame")
         .constructor<const BrowserArt&>()
         .function("start", &PageGame::start)
         .function("advance", &PageGame::advance)
         .function("press", &PageGame::press)
-        .function("step", &PageGame::step)
+        .function("focusKey", &PageGame::focusKey)
         .function("take", &PageGame::take)
         .function("close", &PageGame::close)
         .function("hide", &PageGame::hide)

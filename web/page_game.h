@@ -8,7 +8,7 @@
 #include "game/game.h"
 #include "runtime/pausable_clock.h"
 #include "runtime/runtime.h"
-#include "scene/focus_ring.h"
+#include "view/screen.h"
 #include "web/browser_art.h"
 #include "web/canvas_painter.h"
 #include "web/page_clock.h"
@@ -18,12 +18,12 @@ namespace velquo::web {
 
 // Runs the game on the page, as the event pump and the window do on the desktop. The page
 // calls in with the moments of its input events and animation frames; after every delivered
-// event the buttons are synced from the scene, the focus settles, and the scene is marked for
-// drawing at the next animation frame. Every load gives the page a new set of buttons.
+// event the view shows its effect through the page (view::Screen), and the scene is drawn at
+// the next animation frame when it changed. Every load gives the page a new set of buttons.
 //
 // The game's time line is the page's clock less every stretch the page spent hidden: the
 // player cannot see a hidden page, so its game waits for them.
-class PageGame {
+class PageGame final : private view::Backend {
   public:
     // Every load is built from `art`, the pictures as the browser decoded them.
     explicit PageGame(const BrowserArt& art);
@@ -38,8 +38,8 @@ class PageGame {
     // The page was hidden, or shown again.
     void hide();
     void show();
-    // Tab (forward) or Shift+Tab; false when the focus leaves the page.
-    bool step(bool forward);
+    // A key that can move the focus; whether the game took it (not a Tab that leaves the page).
+    bool focusKey(view::FocusKey key);
     // The pointer went down on the button stored at `index`: it takes the focus it can take.
     void take(int index);
     // The page is going away.
@@ -54,12 +54,15 @@ class PageGame {
 
   private:
     void afterEvent();
-    void openScene();
-    void syncButtons();
-    // What a screen reader reads when it changes: the captions of the visible labels, the
-    // speed the meter chose, and the result once a Go has landed.
-    void syncLabels();
-    void applyFocus();
+
+    // What the view asks of the page.
+    void open(scene::Form& form, const scene::Control* focus,
+              const view::Readout& readout) override;
+    void syncButtons() override;
+    void showFocus(const scene::Control* holder) override;
+    void readoutChanged(const view::Readout& was, const view::Readout& is) override;
+    void repaint(std::span<const view::Box> changed) override;
+    void ended() override;
 
     PageClock clock_;
     runtime::PausableClock line_{clock_};
@@ -67,10 +70,8 @@ class PageGame {
     PageDesktop desktop_;
     game::Game game_;
     CanvasPainter painter_;
-    std::uint64_t shownLoad_ = 0;
-    std::string shownLabels_;
-    game::Outcome shownOutcome_ = game::Outcome::NotYet;
-    std::optional<scene::FocusRing> focus_;
+    // Past the last button Tab leaves the page, which the browser does itself.
+    view::Screen screen_{runtime_, *this, scene::PastTheEnd::Leave};
 };
 
 }  // namespace velquo::web

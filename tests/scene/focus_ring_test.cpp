@@ -105,6 +105,22 @@ TEST(FocusRing, OnAPageTabPastTheLastButtonLeavesThePage) {
     EXPECT_FALSE(ring.step(FocusStep::Next, PastTheEnd::Leave)) << "no button to go to";
 }
 
+TEST(FocusRing, TabFromNowhereStartsAtStopWhenStopCanTakeIt) {
+    for (const FocusStep direction : {FocusStep::Next, FocusStep::Previous}) {
+        auto form = buildForm();
+        FocusRing ring(*form);
+        (*form)("Go").enabled = true;
+        ring.take((*form)("Go"));
+        // Go goes while Stop is still enabled: the focus rests, and Stop, the first button,
+        // is where Tab starts; Shift+Tab starts at HP, the last.
+        (*form)("Go").visible = false;
+        ring.settle();
+        ASSERT_EQ(holderName(ring), "(none)");
+        ring.step(direction);
+        EXPECT_EQ(holderName(ring), direction == FocusStep::Next ? "Stopu" : "Command1");
+    }
+}
+
 TEST(FocusRing, APressTakesTheFocusOnlyOnAButtonThatCanHoldIt) {
     auto form = buildForm();
     FocusRing ring(*form);

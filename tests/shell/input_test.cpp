@@ -85,6 +85,27 @@ TEST(Focus, KeyboardPlayIsSpaceToStopAndSpaceToLaunch) {
     EXPECT_TRUE(p.running("Timer5"));
 }
 
+TEST(Focus, ArrowKeysWalkLikeTabWhileAButtonHoldsTheFocus) {
+    ShellPlay p;
+    ASSERT_TRUE(p.activated);
+    const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Right, "Command1"},
+                                                     {Qt::Key_Down, "Stopu"},
+                                                     {Qt::Key_Left, "Command1"},
+                                                     {Qt::Key_Up, "Stopu"}};
+    for (const auto& [k, then] : steps) {
+        tap(p, k);
+        EXPECT_EQ(focused(), then) << "after key " << k;
+    }
+    tap(p, Qt::Key_Space);
+    ASSERT_EQ(focused(), "(none)");
+    // With no button focused an arrow is not the game's: the focus rests until Tab.
+    for (const Qt::Key k : {Qt::Key_Right, Qt::Key_Left}) {
+        tap(p, k);
+        EXPECT_EQ(focused(), "(none)") << "after key " << k;
+    }
+    EXPECT_EQ(p.clicks, Names{"Stopu"});
+}
+
 TEST(Focus, GoHiddenAfterACatchRestsTheFocusUntilTab) {
     for (const bool backwards : {false, true}) {
         SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");

@@ -248,6 +248,22 @@ test("a game from the keyboard alone: Space stops, a late Go misses, もう一�
   await context.close();
 });
 
+test("the arrow keys walk the buttons as Tab does while one holds the focus, and only then", { timeout: 60000 }, async () => {
+  const { context, page } = await openGame(browser, server.url);
+  for (const [key, then] of [["ArrowRight", "Command1"], ["ArrowDown", "Stopu"],
+    ["ArrowLeft", "Command1"], ["ArrowUp", "Stopu"]]) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(page), then, `after ${key}`);
+  }
+  await page.keyboard.press("Space");
+  assert.equal(await focused(page), "scene", "Stop disabled itself");
+  for (const key of ["ArrowRight", "ArrowLeft"]) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(page), "scene", `with no button focused, ${key} is not the game's`);
+  }
+  await context.close();
+});
+
 test("HP opens the home page in a new tab without an opener, once, and the game goes on", { timeout: 60000 }, async () => {
   const { context, page } = await openGame(browser, server.url);
   const asked = [];
@@ -454,7 +470,8 @@ test("keyboard and screen reader: Tab leaves the page, the chosen speed is selec
     return nodes.filter((n) => !n.ignored && n.role?.value === "option").map((n) =>
       `${n.name?.value}${n.properties?.some((p) => p.name === "selected" && p.value.value) ? " (selected)" : ""}`);
   };
-  assert.deepEqual(await speeds(), ["高速", "低速", "中速"], "the speeds, none chosen yet");
+  // In TabIndex order, as the window reads them.
+  assert.deepEqual(await speeds(), ["高速", "中速", "低速"], "the speeds, none chosen yet");
   await page.keyboard.press("Space");
   assert.equal(await where(), "scene", "Stop disabled itself: the scene holds the focus, not the body");
   await step(page, 300); // the choice

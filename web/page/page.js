@@ -233,15 +233,14 @@
         scene.focus({ preventScroll: true });
       }
     },
-    // The captions of the visible labels, one a line after a mark of what each is, for
-    // assistive technology; the full-width spaces that place a caption's words in its box
-    // read as one pause. The speed boxes read as a list of options, the chosen one selected.
+    // The texts a screen reader can read, one a line as they read, after a mark of what each
+    // is. The speed boxes read as a list of options, the chosen one selected.
     labels(captions) {
       const parts = [];
       let speeds = null;
       for (const line of captions === "" ? [] : captions.split("\n")) {
         const p = document.createElement("p");
-        p.textContent = line.slice(1).replace(/[\s\u3000]+/g, " ").trim();
+        p.textContent = line.slice(1);
         if (line[0] === "-") {
           speeds = null;
           parts.push(p);
@@ -446,6 +445,8 @@
     };
   }
 
+  const focusArrows = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down" };
+
   // A press completes at the release of the key or mouse button that made it.
   for (const type of ["pointerup", "keyup", "keydown"]) {
     document.addEventListener(type, (e) => {
@@ -459,11 +460,12 @@
       e.preventDefault();
       return;
     }
-    // Among the game's buttons the core moves the focus by the game's rules; past the last
-    // (or before the first) the browser takes it out of the page, as on any page.
-    if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey && game.step(!e.shiftKey)) {
-      e.preventDefault();
-    }
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    // The keys that move the focus, as the game decides. One it does not take keeps its
+    // meaning for the page: past the last button (or before the first) Tab takes the focus out
+    // of the page, as on any page, and an arrow with no button focused scrolls.
+    const key = e.key === "Tab" ? (e.shiftKey ? "ShiftTab" : "Tab") : focusArrows[e.key];
+    if (key && game.focusKey(core.FocusKey[key])) e.preventDefault();
   });
   // A press on the scene's background, a label or a picture does nothing, and leaves the
   // focus where it is.
