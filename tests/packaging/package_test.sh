@@ -29,8 +29,9 @@ exec 9>"$source_dir/build/package-test.lock"
 flock 9
 (
     cd "$source_dir"
+    # Precompiled headers change no byte of what is compiled, only the time it takes.
     cmake --preset package -B "$build" -DVELQUO_HOME_PAGE_ADDRESS="$homepage" \
-        -DVELQUO_PACKAGE_MAINTAINER="$maintainer" &&
+        -DVELQUO_PACKAGE_MAINTAINER="$maintainer" -DVELQUO_PRECOMPILE_HEADERS=ON &&
         cmake --build "$build" --parallel "$(nproc)" &&
         cpack --config "$build/CPackConfig.cmake" -B "$scratch/pack"
 ) >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "the package did not build"; }
