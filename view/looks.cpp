@@ -117,7 +117,8 @@ double luminance(scene::Colour c) {
 }  // namespace
 
 double contrastRatio(scene::Colour a, scene::Colour b) {
-    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    // minmax of a list gives values; of two arguments it would give references to them.
+    const auto [dark, light] = std::minmax({luminance(a), luminance(b)});
     return (light + 0.05) / (dark + 0.05);
 }
 
