@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "scene/colour.h"
 #include "shell/pixels.h"
@@ -18,74 +24,43 @@
 namespace velquo::testing {
 namespace {
 
-// The moments of a game at which a frame is probed.
-enum class Moment { Load, Lap, Catch };
-
-enum class Expect {
-    Colour,    // every pixel of the area has the colour
-    Contains,  // some pixel of the area is near the colour (text is antialiased)
-    Lacks,     // no pixel of the area is near the colour
-};
-
+// The probes of the painted scene, as the window's tests and the page's read them.
 struct Probe {
-    const char* what;
-    Moment moment;
-    QRect area;  // logical pixels of the client area
-    Expect expect;
-    QRgb colour;
+    std::string what;
+    std::string moment;  // load, lap, catch, ending or miss
+    QRect area;          // logical pixels of the client area
+    std::string expect;  // colour, oneOf, contains or lacks
+    std::vector<QRgb> colours;
 };
 
-constexpr QRgb kBackground = qRgb(255, 255, 192);  // the form's 0xC0FFFF
-constexpr QRgb kOrange = qRgb(255, 128, 0);
-constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kBlue = qRgb(0, 0, 255);
-constexpr QRgb kCyan = qRgb(0, 255, 255);
-constexpr QRgb kBlack = qRgb(0, 0, 0);  // window and button text of the classic palette
-// Stands for the classic style's button face, read from the palette once the app exists.
-constexpr QRgb kButtonFace = qRgba(0, 0, 0, 0);
-
-QRect at(int x, int y) {
-    return {x, y, 1, 1};
+QRgb colourNamed(const QString& name) {
+    // The standard face is the classic style's, read from the palette once the app exists.
+    if (name == "buttonFace")
+        return QApplication::palette().color(QPalette::Button).rgb();
+    return QColor::fromString(name).rgb();
 }
 
-const Probe kProbes[] = {
-    {"background beside the meter", Moment::Load, at(5, 560), Expect::Colour, kBackground},
-    {"the disc of Erath", Moment::Load, at(480, 250), Expect::Colour, kOrange},
-    {"Erath's box outside the disc", Moment::Load, QRect(681, 526, 2, 4), Expect::Colour,
-     kBackground},
-    {"Erath's lower left corner", Moment::Load, QRect(163, 527, 3, 3), Expect::Colour, kBackground},
-    // Waku(23) is 380..404 wide; its 3-pixel frame takes 379..381, over Waku(24) at 356..380.
-    {"Waku(24) beside Waku(23)'s frame", Moment::Load, at(378, 395), Expect::Colour, kOrange},
-    {"Waku(23)'s frame, 1 px outside", Moment::Load, QRect(379, 395, 3, 1), Expect::Colour,
-     kYellow},
-    {"Waku(23)'s frame, bottom", Moment::Load, QRect(390, 407, 1, 3), Expect::Colour, kYellow},
-    {"Waku(23) inside its frame", Moment::Load, at(382, 395), Expect::Colour, kOrange},
-    // Waku(39)'s top border, clear of Waku(38) and Waku(0), which lie above CO21.
-    {"CO21 hides Waku(39)'s border", Moment::Load, QRect(400, 62, 50, 1), Expect::Colour, kOrange},
-    {"Waku(39)'s border in the lap", Moment::Lap, QRect(400, 62, 50, 1), Expect::Colour, kBlack},
-    {"Hero's transparent ground", Moment::Load, QRect(294, 272, 3, 3), Expect::Colour, kOrange},
-    {"Hero's face", Moment::Load, QRect(320, 300, 20, 20), Expect::Lacks, kOrange},
-    {"Stop's face shows its BackColor", Moment::Load, at(48, 414), Expect::Colour, kCyan},
-    // Stop holds the focus at load: a solid ring 2 pixels wide, 3 pixels inside its face, in
-    // black, which stands out from the cyan face 16 to 1.
-    {"Stop's focus mark", Moment::Load, QRect(43, 420, 2, 8), Expect::Colour, kBlack},
-    {"inside Stop's focus mark", Moment::Load, QRect(45, 420, 1, 8), Expect::Colour, kCyan},
-    {"St's standard face", Moment::Catch, at(581, 33), Expect::Colour, kButtonFace},
-    // The speed words sit on lines 2, 4 and 7 of 16 pixels, under runs of U+3000; the meter
-    // covers x >= 76, so only the left part of each box is probed.
-    {"Soku(2) line 1 is blank", Moment::Load, QRect(33, 111, 43, 16), Expect::Lacks, kBlack},
-    {"Soku(2) 低速 on line 2", Moment::Load, QRect(65, 127, 11, 16), Expect::Contains, kBlack},
-    {"Soku(1) lines 1-3 are blank", Moment::Load, QRect(33, 151, 43, 48), Expect::Lacks, kBlack},
-    {"Soku(1) 中速 on line 4", Moment::Load, QRect(33, 199, 32, 16), Expect::Contains, kBlack},
-    {"Soku(0) lines 1-6 are blank", Moment::Load, QRect(33, 231, 43, 96), Expect::Lacks, kBlack},
-    {"Soku(0) 高速 on line 7", Moment::Load, QRect(33, 327, 32, 16), Expect::Contains, kBlack},
-    {"the blue Earth", Moment::Catch, at(480, 250), Expect::Colour, kBlue},
-    {"a blue track segment", Moment::Catch, at(230, 300), Expect::Colour, kBlue},
-    {"Erath's box outside the blue disc", Moment::Catch, QRect(681, 526, 2, 4), Expect::Colour,
-     kBackground},
-    {"Waku(23)'s frame stays yellow", Moment::Catch, QRect(379, 395, 3, 1), Expect::Colour,
-     kYellow},
-};
+std::vector<Probe> windowProbes() {
+    QFile file(VELQUO_PROBES);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "cannot read " << VELQUO_PROBES;
+    std::vector<Probe> probes;
+    for (const QJsonValue v : QJsonDocument::fromJson(file.readAll())["probes"].toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o["only"].toString("window") != "window")
+            continue;
+        const QJsonArray a = o["area"].toArray();
+        Probe p{o["what"].toString().toStdString(),
+                o["moment"].toString().toStdString(),
+                QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()),
+                o["expect"].toString().toStdString(),
+                {}};
+        for (const QJsonValue c : o["colours"].toArray())
+            p.colours.push_back(colourNamed(c.toString()));
+        probes.push_back(std::move(p));
+    }
+    return probes;
+}
 
 bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) < 64 && std::abs(qGreen(a) - qGreen(b)) < 64 &&
@@ -100,17 +75,22 @@ std::string describe(QRgb c) {
 class PaintedFrames : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        {
+            ShellPlay p;
+            frames["load"] = p.frame();
+            const std::int64_t lapStart = p.playToLap();
+            p.advance(200);
+            frames["lap"] = p.frame();
+            p.catchTheCo2(lapStart);
+            // The drop ends with St and En shown; the first ending picture is still 1.5 s away.
+            p.advanceUntil("St to show", [&] { return p("St").visible; });
+            frames["catch"] = frames["ending"] = p.frame();
+        }
         ShellPlay p;
-        frames[Moment::Load] = p.frame();
-        const std::int64_t lapStart = p.playToLap();
-        p.advance(200);
-        frames[Moment::Lap] = p.frame();
-        p.catchTheCo2(lapStart);
-        // The drop ends with St and En shown; the first ending picture is still 1.5 s away.
-        p.advanceUntil("St to show", [&] { return p("St").visible; });
-        frames[Moment::Catch] = p.frame();
+        p.miss(p.playToLap());
+        frames["miss"] = p.frame();
     }
-    static inline std::map<Moment, QImage> frames;
+    static inline std::map<std::string, QImage> frames;
 };
 
 TEST_F(PaintedFrames, FrameIsTheDesignClientSize) {
@@ -118,35 +98,35 @@ TEST_F(PaintedFrames, FrameIsTheDesignClientSize) {
 }
 
 TEST_F(PaintedFrames, ProbesShowTheScene) {
-    for (const Probe& probe : kProbes) {
-        SCOPED_TRACE(probe.what);
+    const std::vector<Probe> probes = windowProbes();
+    EXPECT_GT(probes.size(), 20u);
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what + " (" + probe.moment + ")");
+        ASSERT_TRUE(frames.contains(probe.moment));
+        ASSERT_FALSE(probe.colours.empty());
         const QImage& frame = frames.at(probe.moment);
-        const QRgb want = probe.colour == kButtonFace
-                              ? QApplication::palette().color(QPalette::Button).rgb()
-                              : probe.colour;
+        const bool exact = probe.expect == "colour" || probe.expect == "oneOf";
         int matching = 0;
         QRgb mismatch = 0;
         for (int y = probe.area.top(); y <= probe.area.bottom(); ++y) {
             for (int x = probe.area.left(); x <= probe.area.right(); ++x) {
                 const QRgb c = frame.pixel(x, y) | 0xFF000000u;
-                const bool ok = probe.expect == Expect::Colour ? c == want : near(c, want);
+                const bool ok = std::ranges::any_of(
+                    probe.colours, [&](QRgb want) { return exact ? c == want : near(c, want); });
                 matching += ok;
                 if (!ok)
                     mismatch = c;
             }
         }
         const int all = probe.area.width() * probe.area.height();
-        switch (probe.expect) {
-            case Expect::Colour:
-                EXPECT_EQ(matching, all)
-                    << "expected " << describe(want) << ", saw " << describe(mismatch);
-                break;
-            case Expect::Contains:
-                EXPECT_GT(matching, 0) << "no pixel near " << describe(want);
-                break;
-            case Expect::Lacks:
-                EXPECT_EQ(matching, 0) << matching << " pixels near " << describe(want);
-                break;
+        const std::string want = describe(probe.colours.front());
+        if (exact) {
+            EXPECT_EQ(matching, all) << "expected " << want << ", saw " << describe(mismatch);
+        } else if (probe.expect == "contains") {
+            EXPECT_GT(matching, 0) << "no pixel near " << want;
+        } else {
+            ASSERT_EQ(probe.expect, "lacks");
+            EXPECT_EQ(matching, 0) << matching << " pixels near " << want;
         }
     }
 }
@@ -229,6 +209,8 @@ TEST(ScenePainter, PaintsCrispAtTwiceTheDensity) {
     QPainter p(&image);
     painter.paint(p, *form, QRect(0, 0, 784, 568));
     p.end();
+    const QRgb kOrange = qRgb(255, 128, 0);
+    const QRgb kYellow = qRgb(255, 255, 0);
     // Waku(23)'s frame starts at logical x 379: device pixels 758 and 759, not a blend.
     EXPECT_EQ(image.pixel(757, 790) | 0xFF000000u, kOrange);
     EXPECT_EQ(image.pixel(758, 790) | 0xFF000000u, kYellow);

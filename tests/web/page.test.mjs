@@ -2,55 +2,28 @@
 // tests, played with real input events on the real page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
   serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt, step,
   setHidden, faceCharacters, missingGlyphs,
 } from "./support.mjs";
 
-const background = [255, 255, 192];
-const orange = [255, 128, 0];
-const yellow = [255, 255, 0];
-const blue = [0, 0, 255];
-const cyan = [0, 255, 255];
-const lightCyan = [192, 255, 255];
-const black = [0, 0, 0];
-const red = [255, 0, 0];
-
-// The window's probes, in the same CSS pixels of the scene.
-const atLoad = [
-  { what: "background beside the meter", area: [5, 560, 1, 1], expect: "colour", rgb: background },
-  { what: "the disc of Erath", area: [480, 250, 1, 1], expect: "colour", rgb: orange },
-  { what: "Erath's box outside the disc", area: [681, 526, 2, 4], expect: "colour", rgb: background },
-  { what: "Erath's lower left corner", area: [163, 527, 3, 3], expect: "colour", rgb: background },
-  { what: "Waku(24) beside Waku(23)'s frame", area: [378, 395, 1, 1], expect: "colour", rgb: orange },
-  { what: "Waku(23)'s frame, 1 px outside", area: [379, 395, 3, 1], expect: "colour", rgb: yellow },
-  { what: "Waku(23)'s frame, bottom", area: [390, 407, 1, 3], expect: "colour", rgb: yellow },
-  { what: "Waku(23) inside its frame", area: [382, 395, 1, 1], expect: "colour", rgb: orange },
-  { what: "CO21 hides Waku(39)'s border", area: [400, 62, 50, 1], expect: "colour", rgb: orange },
-  { what: "Hero's transparent ground", area: [294, 272, 3, 3], expect: "colour", rgb: orange },
-  { what: "Hero's face", area: [320, 300, 20, 20], expect: "lacks", rgb: orange },
-  { what: "Stop's face shows its blinking BackColor", area: [44, 410, 1, 1], expect: "oneOf",
-    rgb: [cyan, lightCyan] },
-  { what: "Soku(2) line 1 is blank", area: [33, 111, 43, 16], expect: "lacks", rgb: black },
-  { what: "Soku(2) 低速 on line 2", area: [65, 127, 11, 16], expect: "contains", rgb: black },
-  { what: "Soku(1) lines 1-3 are blank", area: [33, 151, 43, 48], expect: "lacks", rgb: black },
-  { what: "Soku(1) 中速 on line 4", area: [33, 199, 32, 16], expect: "contains", rgb: black },
-  { what: "Soku(0) lines 1-6 are blank", area: [33, 231, 43, 96], expect: "lacks", rgb: black },
-  { what: "Soku(0) 高速 on line 7", area: [33, 327, 32, 16], expect: "contains", rgb: black },
-];
-const inTheLap = [
-  { what: "Waku(39)'s border in the lap", area: [400, 62, 50, 1], expect: "colour", rgb: black },
-];
-const afterACatch = [
-  { what: "the blue Earth", area: [480, 250, 1, 1], expect: "colour", rgb: blue },
-  { what: "a blue track segment", area: [230, 300, 1, 1], expect: "colour", rgb: blue },
-  { what: "Erath's box outside the blue disc", area: [681, 526, 2, 4], expect: "colour", rgb: background },
-  { what: "Waku(23)'s frame stays yellow", area: [379, 395, 3, 1], expect: "colour", rgb: yellow },
-];
-const theMissComment = [
-  { what: "ざんねん", area: [436, 324, 84, 32], expect: "contains", rgb: red },
-];
+// The probes of the painted scene, shared with the window's tests, in CSS pixels of the
+// scene: the page answers every one not marked for the window alone.
+const probes = JSON.parse(readFileSync(new URL("../looks/probes.json", import.meta.url)))
+  .probes.filter(({ only }) => (only ?? "page") === "page")
+  .map(({ what, moment, area, expect, colours }) => {
+    const rgb = colours.map((c) => c === "buttonFace" ? c
+      : [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16)));
+    return { what, moment, area, expect, rgb: expect === "oneOf" ? rgb : rgb[0] };
+  });
+const at = (moment) => probes.filter((p) => p.moment === moment);
+const atLoad = at("load");
+const inTheLap = at("lap");
+const afterACatch = at("catch");
+const atTheEnding = at("ending");
+const theMissComment = at("miss");
 
 // When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
 // segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
@@ -108,7 +81,7 @@ test("a device-pixel ratio of 2 draws every edge on whole device pixels", { time
 const atAnySize = atLoad.filter(({ what }) => [
   "background beside the meter", "the disc of Erath", "Hero's face",
   "Stop's face shows its blinking BackColor", "Soku(2) 低速 on line 2", "Soku(1) 中速 on line 4",
-  "Soku(0) 高速 on line 7"].includes(what));
+  "Soku(0) 高速 on line 7"].some((w) => what.startsWith(w)));
 
 // Where the scene and the shown buttons are, in CSS pixels of the viewport, and whether the
 // page can scroll.
@@ -323,6 +296,7 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
   assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をつかまえた！");
   await waitFor(page, "the ending's buttons", () => visible(page, "En"), 15000);
+  assert.deepEqual(await probe(page, atTheEnding), []);
 
   await page.click("#En");
   await page.waitForSelector("#ended");

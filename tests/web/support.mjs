@@ -106,7 +106,7 @@ export async function waitFor(page, what, done, ms = 10000) {
 
 // The scene as the screen shows it, buttons included, probed in the page itself: each probe
 // names an area in CSS pixels of the scene and what its device pixels must show.
-//   colour:   every pixel is exactly [r, g, b]
+//   colour:   every pixel is exactly [r, g, b], or the browser's "buttonFace"
 //   oneOf:    every pixel is exactly one of [[r, g, b], ...] (a blinking face)
 //   contains: some pixel is near [r, g, b] (text is antialiased)
 //   lacks:    no pixel is near [r, g, b]
@@ -120,7 +120,15 @@ export async function probe(page, probes) {
     c.drawImage(bitmap, 0, 0);
     const ratio = bitmap.width / 784;
     const near = (p, q) => p.every((v, i) => Math.abs(v - q[i]) < 64);
-    return probes.flatMap(({ what, area: [x, y, w, h], expect, rgb }) => {
+    // The standard button face is the browser's own.
+    const probe = document.createElement("span");
+    probe.style.color = "ButtonFace";
+    document.body.append(probe);
+    const buttonFace = getComputedStyle(probe).color.match(/\d+/g).slice(0, 3).map(Number);
+    probe.remove();
+    const colour = (c) => (c === "buttonFace" ? buttonFace : c);
+    return probes.flatMap(({ what, area: [x, y, w, h], expect, rgb: given }) => {
+      const rgb = expect === "oneOf" ? given.map(colour) : colour(given);
       const d = c.getImageData(Math.round(x * ratio), Math.round(y * ratio),
         Math.round(w * ratio), Math.round(h * ratio)).data;
       const pixels = [];
