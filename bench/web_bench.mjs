@@ -13,8 +13,10 @@
 //   on this machine and over an emulated 10 Mbit/s link with 40 ms of latency; and warm, the
 //   second load of a context, from the service worker's copies;
 // - the wasm module as served;
-// - a full redraw in the meter phase and in the jump, from the page's own paint measures;
-// - the renderer's main-thread time in the meter phase, as a share of one core.
+// - the first, whole paint and the paints of what changed in the meter phase and in the
+//   jump, from the page's own paint measures;
+// - the renderer's main-thread time in the meter phase, against the bare canvas changing as
+//   often, in turns.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdtempSync, readdirSync, statSync, cpSync, copyFileSync, rmSync } from "node:fs";
@@ -144,8 +146,15 @@ try {
       `${spread(game)} ms; yardstick: bare page with one canvas ${spread(yardstick)} ms`);
   }
 
-  // The renderer's main-thread time over 5 s, as a share of one core.
-  const cpuOver5s = async (cdp) => {
+  // The renderer's main-thread time over 5 s of the meter phase, as a share of one core: the
+  // page against the bare canvas changing one box as often, in turns, the first of each pair
+  // taking turns.
+  const cpuOver5s = async (url) => {
+    const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
+    const tab = await context.newPage();
+    await tab.goto(url);
+    await tab.evaluate(firstFrame);
+    const cdp = await context.newCDPSession(tab);
     await cdp.send("Performance.enable");
     const taskSeconds = async () => (await cdp.send("Performance.getMetrics")).metrics
       .find((m) => m.name === "TaskDuration").value;
@@ -153,13 +162,21 @@ try {
     const cpu0 = await taskSeconds();
     const t0 = performance.now();
     await sleep(5000);
-    return ((await taskSeconds()) - cpu0) / ((performance.now() - t0) / 1000) * 100;
+    const cpu = ((await taskSeconds()) - cpu0) / ((performance.now() - t0) / 1000) * 100;
+    await context.close();
+    return cpu;
   };
-  const bareContext = await browser.newContext({ viewport: { width: 900, height: 650 } });
-  const bareTab = await bareContext.newPage();
-  await bareTab.goto(`${bareUrl}?meter`);
-  const bareCpu = await cpuOver5s(await bareContext.newCDPSession(bareTab));
-  await bareContext.close();
+  const gameCpu = [];
+  const bareCpu = [];
+  for (let i = 0; i < 4; ++i) {
+    const pair = [[gameCpu, gameUrl], [bareCpu, `${bareUrl}?meter`]];
+    if (i % 2) pair.reverse();
+    for (const [into, url] of pair) into.push(await cpuOver5s(url));
+  }
+  say("web_cpu_meter_phase", median(gameCpu) / median(bareCpu), "x", "at-most", 1.2, "timing",
+    `medians of ${gameCpu.length} interleaved 5 s spans of the renderer's main thread, page ` +
+    `${spread(gameCpu)} % of one core; yardstick: the bare canvas changing one box every ` +
+    `30 ms ${spread(bareCpu)} %`);
 
   // One game: the paints of the meter phase, then of the jump.
   const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
@@ -172,15 +189,15 @@ try {
   });
   await tab.goto(gameUrl);
   await tab.waitForFunction(() => window.paints.length > 0);
-  const cdp = await context.newCDPSession(tab);
-  const cpu = await cpuOver5s(cdp);
-  say("web_cpu_meter_phase", cpu, "%", "at-most", 3, "timing",
-    "the renderer's main thread, of one core, over 5 s; yardstick: the bare canvas " +
-    `changing one box every 30 ms ${fixed(bareCpu)} %`);
+  await sleep(6000);
   const meterPaints = await tab.evaluate(() => window.paints.map(([, d]) => d));
-  const full = meterPaints.slice(-200);
-  say("web_paint_full", median(full), "ms", "at-most", 2, "timing",
-    `median of ${full.length} whole-scene paints in the meter phase, ${spread(full)} ms`);
+  const whole = meterPaints[0];
+  const changes = meterPaints.slice(-150);
+  say("web_paint_full", whole, "ms", "at-most", 2, "timing",
+    "the first paint, of the whole scene");
+  say("web_paint_meter_step", median(changes), "ms", "at-most", 2, "timing",
+    `median of ${changes.length} paints in the meter phase, each of what changed, ` +
+    `${spread(changes)} ms`);
 
   await tab.keyboard.press("Space");
   await tab.waitForFunction(() => document.activeElement?.id === "Go", null, { timeout: 10000 });
@@ -190,8 +207,7 @@ try {
   const jump = await tab.evaluate((goAt) => window.paints.filter(([t]) => t > goAt)
     .slice(0, 60).map(([, d]) => d), goAt);
   say("web_paint_hero_step", median(jump), "ms", "at-most", 2, "timing",
-    `median of the ${jump.length} paints after Go while Hero jumps; the page paints the ` +
-    "whole scene each frame");
+    `median of the ${jump.length} paints after Go while Hero jumps, each of what changed`);
   await context.close();
 } finally {
   await browser.close();

@@ -40,6 +40,8 @@ struct ButtonLook {
     scene::Colour face = 0;
     bool visible = false;
     bool enabled = false;
+
+    bool operator==(const ButtonLook&) const = default;
 };
 ButtonLook buttonLook(const scene::Control& button);
 

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "view/looks.h"
@@ -17,6 +18,10 @@ namespace {
 // The page's canvas, in device pixels. Colours go as the scene stores them; the page
 // resolves system colours to the browser's own.
 EM_JS(void, canvasClear, (std::uint32_t colour), { Module.page.clear(colour); });
+// Where the calls below paint: the scene's canvas (0) or the ground's (1).
+EM_JS(void, canvasTarget, (int ground), { Module.page.target(ground); });
+EM_JS(void, canvasCopyGround, (int x, int y, int w, int h),
+      { Module.page.copyGround(x, y, w, h); });
 EM_JS(void, canvasFillRect, (int x, int y, int w, int h, std::uint32_t colour),
       { Module.page.fillRect(x, y, w, h, colour); });
 EM_JS(void, canvasFillDisc, (double cx, double cy, double r, std::uint32_t colour),
@@ -63,34 +68,90 @@ double lineHeight(const std::string& font) {
 }
 
 void CanvasPainter::forgetPictures() {
+    held_ = false;
     pagePictures_.clear();
     pageForgetPictures();
 }
 
-void CanvasPainter::paint(const scene::Form& form, double devicePixelRatio) {
-    dpr_ = devicePixelRatio;
-    canvasClear(form.backColor);
+void CanvasPainter::paint(const scene::Form& form, double scale, Canvas canvas) {
     const auto controls = form.controls();
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        const Control& c = *it;
-        if (!c.visible)
-            continue;
-        switch (c.kind) {
-            case Kind::Shape:
-                paintShape(c);
-                break;
-            case Kind::Label:
-                paintLabel(c);
-                break;
-            case Kind::Image:
-                paintImage(c);
-                break;
-            case Kind::CommandButton:
-            case Kind::TextBox:
-            case Kind::Timer:
-                break;
+    const std::size_t start = view::groundStart(form);
+    view::SceneSnapshot ground(controls.subspan(start));
+    view::SceneSnapshot above(controls.first(start));
+    // The first control stored lies on top, so the controls above the ground are drawn from
+    // the last of them up.
+    const auto paintAbove = [&](const view::Box* area) {
+        for (std::size_t i = start; i-- > 0;) {
+            const Control& c = controls[i];
+            if (!c.visible || !c.isDrawn())
+                continue;
+            const view::Box drawn = reach(view::drawnBounds(c));
+            if (area && (drawn.right <= area->left || area->right <= drawn.left ||
+                         drawn.bottom <= area->top || area->bottom <= drawn.top)) {
+                continue;
+            }
+            paintControl(c);
+        }
+    };
+
+    if (canvas == Canvas::Cleared || !held_ || scale != dpr_) {
+        dpr_ = scale;
+        paintGround(form, start);
+        canvasCopyGround(-1, -1, -1, -1);
+        paintAbove(nullptr);
+    } else {
+        std::vector<view::Box> stale = view::SceneSnapshot::changedBoxes(groundHeld_, ground);
+        if (!stale.empty())
+            paintGround(form, start);
+        for (const view::Box& box : view::SceneSnapshot::changedBoxes(aboveHeld_, above))
+            stale.push_back(box);
+        for (const view::Box& box : stale) {
+            const view::Box area = reach(box);
+            canvasCopyGround(area.left, area.top, area.width(), area.height());
+            canvasClip(area.left, area.top, area.width(), area.height());
+            paintAbove(&area);
+            canvasUnclip();
         }
     }
+    groundHeld_ = std::move(ground);
+    aboveHeld_ = std::move(above);
+    held_ = true;
+}
+
+void CanvasPainter::paintGround(const scene::Form& form, std::size_t start) {
+    canvasTarget(1);
+    canvasClear(form.backColor);
+    const auto controls = form.controls();
+    for (std::size_t i = controls.size(); i-- > start;) {
+        if (controls[i].visible)
+            paintControl(controls[i]);
+    }
+    canvasTarget(0);
+}
+
+void CanvasPainter::paintControl(const Control& c) {
+    switch (c.kind) {
+        case Kind::Shape:
+            paintShape(c);
+            break;
+        case Kind::Label:
+            paintLabel(c);
+            break;
+        case Kind::Image:
+            paintImage(c);
+            break;
+        case Kind::CommandButton:
+        case Kind::TextBox:
+        case Kind::Timer:
+            break;
+    }
+}
+
+view::Box CanvasPainter::reach(const view::Box& css) const {
+    return {static_cast<int>(std::floor(css.left * dpr_)) - 1,
+            static_cast<int>(std::floor(css.top * dpr_)) - 1,
+            static_cast<int>(std::ceil(css.right * dpr_)) + 1,
+            static_cast<int>(std::ceil(css.bottom * dpr_)) + 1};
 }
 
 int CanvasPainter::device(double css) const {
@@ -156,6 +217,8 @@ void CanvasPainter::paintLabel(const Control& c) {
         const view::LinePlace at = view::placeLine(c, area, i, line.width);
         if (!at.drawn)
             break;
+        if (line.blank)
+            continue;
         canvasText(line.text.data(), line.text.size(), deviceFont.c_str(), at.left * dpr_,
                    (at.top + block.ascent) * dpr_, c.foreColor);
     }
@@ -176,7 +239,10 @@ const CanvasPainter::TextBlock& CanvasPainter::textBlock(const Control& c, int a
         return textWidth(std::u32string_view(caption).substr(first, last - first), block.font);
     };
     for (const scene::CaptionLine& l : view::captionLines(c, caption, width)) {
-        block.lines.push_back({caption.substr(l.first, l.last - l.first), width(l.first, l.last)});
+        std::u32string text = caption.substr(l.first, l.last - l.first);
+        const bool blank = std::all_of(text.begin(), text.end(),
+                                       [](char32_t ch) { return ch == U' ' || ch == U'\u3000'; });
+        block.lines.push_back({std::move(text), width(l.first, l.last), blank});
     }
     return texts_.emplace(std::move(key), std::move(block)).first->second;
 }

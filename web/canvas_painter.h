@@ -10,6 +10,7 @@
 
 #include "scene/form.h"
 #include "view/box.h"
+#include "view/scene_snapshot.h"
 
 namespace velquo::web {
 
@@ -20,12 +21,23 @@ std::string cssFont(const scene::Font& font, double pixels);
 double textWidth(std::u32string_view text, const std::string& font);
 double lineHeight(const std::string& font);
 
-// Paints the scene of the form onto the page's canvas, whole, in device pixels: every edge is
-// placed at its CSS pixel times the device-pixel ratio and rounded there, so the picture stays
-// crisp at any zoom. The buttons are the page's own elements and are not painted.
+// Whether the page's canvas still shows what was painted last.
+enum class Canvas { Kept, Cleared };
+
+// Paints the scene of the form onto the page's canvas in device pixels: every edge is placed
+// at its pixel of the scene times the device pixels to one and rounded there, so the picture
+// stays crisp at any size. The buttons are the page's own elements and are not painted.
+//
+// As the window's layer does, it paints only what changed since the last paint, over a ground
+// kept drawn on a canvas of its own (view::groundStart): the Earth's antialiased disc and
+// what lies below it, painted whole whenever any of it changes. Each changed box of the
+// scene is copied from the ground and the controls above it that reach into the box are drawn
+// again, clipped to it, which leaves the canvas as painting it whole would.
 class CanvasPainter {
   public:
-    void paint(const scene::Form& form, double devicePixelRatio);
+    // Brings the canvas up to date with the form, `scale` device pixels to a pixel of the
+    // scene: whole after a new load, at a new scale or on a cleared canvas.
+    void paint(const scene::Form& form, double scale, Canvas canvas);
     // A new load brings new pictures, whose handles may repeat those of the last load.
     void forgetPictures();
 
@@ -33,6 +45,7 @@ class CanvasPainter {
     struct Line {
         std::u32string text;
         double width = 0;
+        bool blank = false;  // spaces only, which draw nothing
     };
     struct TextBlock {
         std::string font;  // at 96 dpi, where the lines were measured
@@ -46,12 +59,19 @@ class CanvasPainter {
     view::Box device(const view::Box& css) const;
     void fillRect(const view::Box& box, scene::Colour colour) const;
     void fillBorder(const view::Box& box, int width, scene::Colour colour) const;
+    // Every device pixel a box of the scene can touch, its antialiased edges included.
+    view::Box reach(const view::Box& css) const;
+    void paintGround(const scene::Form& form, std::size_t start);
+    void paintControl(const scene::Control& c);
     void paintShape(const scene::Control& c) const;
     void paintLabel(const scene::Control& c);
     void paintImage(const scene::Control& c);
     const TextBlock& textBlock(const scene::Control& c, int areaWidth);
 
     double dpr_ = 1;
+    // What the canvas and the ground show, when they show the form's load at dpr_.
+    bool held_ = false;
+    view::SceneSnapshot groundHeld_, aboveHeld_;
     std::map<TextKey, TextBlock> texts_;
     std::unordered_set<std::int32_t> pagePictures_;  // handles the page holds a bitmap of
 };

@@ -112,9 +112,14 @@ double PageGame::msToNextTick() const {
     return static_cast<double>(std::max<std::int64_t>(0, *due - line_.nowUs())) / 1000.0;
 }
 
-void PageGame::paint(double devicePixelRatio) {
+void PageGame::paint(double scale) {
     if (runtime_.loaded())
-        painter_.paint(runtime_.form(), devicePixelRatio);
+        painter_.paint(runtime_.form(), scale, Canvas::Kept);
+}
+
+void PageGame::paintWhole(double scale) {
+    if (runtime_.loaded())
+        painter_.paint(runtime_.form(), scale, Canvas::Cleared);
 }
 
 void PageGame::afterEvent() {
@@ -147,6 +152,7 @@ std::string readableLabels(const view::Readout& readout) {
 
 void PageGame::open(scene::Form& form, const Control* focus, const view::Readout& readout) {
     painter_.forgetPictures();
+    shownButtons_.clear();
     pageOpenScene(form.caption.c_str());
     const auto controls = form.controls();
     for (const Control* c : form.tabOrder()) {
@@ -166,11 +172,16 @@ void PageGame::open(scene::Form& form, const Control* focus, const view::Readout
 
 void PageGame::syncButtons() {
     const auto controls = runtime_.form().controls();
+    shownButtons_.resize(controls.size());
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const Control& c = controls[i];
         if (c.kind != Kind::CommandButton)
             continue;
+        // The page hears only of what changed: most events change no button.
         const view::ButtonLook look = view::buttonLook(c);
+        if (shownButtons_[i] == look)
+            continue;
+        shownButtons_[i] = look;
         pageSyncButton(static_cast<int>(i), look.box.left, look.box.top, look.box.width(),
                        look.box.height(), look.visible, look.enabled, look.face);
     }
@@ -239,7 +250,8 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .function("show", &PageGame::show)
         .function("msToNextTick", &PageGame::msToNextTick)
         .function("finished", &PageGame::finished)
-        .function("paint", &PageGame::paint);
+        .function("paint", &PageGame::paint)
+        .function("paintWhole", &PageGame::paintWhole);
 }
 
 }  // namespace velquo::web

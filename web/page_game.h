@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "runtime/pausable_clock.h"
@@ -49,8 +50,10 @@ class PageGame final : private view::Backend {
     // or a negative number when none will come due (no timer runs, or the page is hidden).
     double msToNextTick() const;
     bool finished() const { return runtime_.finished(); }
-    // Paints the whole scene at the device-pixel ratio of the canvas.
-    void paint(double devicePixelRatio);
+    // Paints what changed since the last paint, `scale` device pixels to a pixel of the
+    // scene; paintWhole paints the whole scene onto a canvas that was cleared.
+    void paint(double scale);
+    void paintWhole(double scale);
 
   private:
     void afterEvent();
@@ -70,6 +73,8 @@ class PageGame final : private view::Backend {
     PageDesktop desktop_;
     game::Game game_;
     CanvasPainter painter_;
+    // Each button as the page last showed it, by stored index; none after a new load.
+    std::vector<std::optional<view::ButtonLook>> shownButtons_;
     // Past the last button Tab leaves the page, which the browser does itself.
     view::Screen screen_{runtime_, *this, scene::PastTheEnd::Leave};
 };

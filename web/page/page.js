@@ -13,7 +13,10 @@
   const labelList = document.getElementById("labels");
   const resultLine = document.getElementById("result");
   const buttonLayer = document.getElementById("buttons");
-  const ctx = canvas.getContext("2d", { alpha: false });
+  const sceneContext = canvas.getContext("2d", { alpha: false });
+  // The scene's ground, kept drawn apart (the core's painter says what lies in it).
+  const groundContext = document.createElement("canvas").getContext("2d", { alpha: false });
+  let ctx = sceneContext;
   const measuring = document.createElement("canvas").getContext("2d");
 
   // The page's time source, which the game's time line runs on: performance.now(), the clock
@@ -32,8 +35,10 @@
   // Device pixels to a pixel of the scene's design, and CSS pixels to one.
   let deviceScale = 0;
   let cssScale = 1;
+  // Something changed since the last paint; and whether the canvas was cleared, so the
+  // whole scene must be painted rather than only what changed.
   let dirty = true;
-  let framePending = false;
+  let cleared = true;
   let firstFramePainted = false;
   let reachPending = false; // a button moved, or was shown or hidden
   let tickTimer = 0;
@@ -79,6 +84,19 @@
     clear(colour) {
       ctx.fillStyle = cssColour(colour);
       ctx.fillRect(0, 0, canvas.width, canvas.height);
+    },
+    target(ground) {
+      ctx = ground ? groundContext : sceneContext;
+      const g = groundContext.canvas;
+      if (ground && (g.width !== canvas.width || g.height !== canvas.height)) {
+        g.width = canvas.width;
+        g.height = canvas.height;
+      }
+    },
+    // A box of the ground copied onto the scene, pixel for pixel; the whole of it for -1.
+    copyGround(x, y, w, h) {
+      if (w < 0) sceneContext.drawImage(groundContext.canvas, 0, 0);
+      else sceneContext.drawImage(groundContext.canvas, x, y, w, h, x, y, w, h);
     },
     fillRect(x, y, w, h, colour) {
       ctx.fillStyle = cssColour(colour);
@@ -194,7 +212,7 @@
         const at = clock.at(pressMoment ?? e.timeStamp);
         pressMoment = null;
         game.press(index, at);
-        armTickTimer();
+        caughtUp();
       });
       buttonLayer.append(b);
       buttons.set(index, b);
@@ -269,7 +287,6 @@
         reachOut();
       }
       dirty = true;
-      requestFrame();
     },
     // The last form is gone: the page says that the game has ended, as an alert a screen
     // reader announces, and how to play again, which takes the focus.
@@ -309,6 +326,7 @@
     const place = `${left} ${top} ${width} ${height} ${ratio}`;
     if (scene.dataset.place === place) return false;
     scene.dataset.place = place;
+    watchDensity();
     deviceScale = scale;
     cssScale = scale / ratio;
     scene.style.left = `${left / ratio}px`;
@@ -316,10 +334,14 @@
     scene.style.width = `${width / ratio}px`;
     scene.style.height = `${height / ratio}px`;
     buttonLayer.style.transform = `scale(${cssScale})`;
-    canvas.width = width;
-    canvas.height = height;
+    // Setting a canvas's size clears it, even to the size it has.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      cleared = true;
+      dirty = true;
+    }
     reachOut();
-    dirty = true;
     return true;
   }
 
@@ -349,9 +371,9 @@
     }
   }
 
-  // Ticks are delivered on a timer at their due moments, and at every animation frame; the
-  // core catches up every late tick at its own due time. A hidden page arms none: its time
-  // line stands still. A stepped clock delivers them as the test steps it.
+  // Ticks are delivered on a timer at their due moments; the core catches up every late tick
+  // at its own due time. A hidden page arms none: its time line stands still. A stepped clock
+  // delivers them as the test steps it.
   function armTickTimer() {
     clearTimeout(tickTimer);
     if (!game || stepped) return;
@@ -360,8 +382,16 @@
     tickTimer = setTimeout(() => {
       if (!game) return;
       advance();
-      armTickTimer();
+      caughtUp();
     }, wait);
+  }
+
+  // After every call that lets the core deliver events: the scene is painted at once where
+  // it changed, once however many events came before, in the same task (a tick costs the
+  // page one task, not two), and the timer is armed for the next tick.
+  function caughtUp() {
+    paintChanges();
+    armTickTimer();
   }
 
   // Delivers the ticks due by now, unless a press still waits in the browser's queue: its
@@ -371,31 +401,16 @@
     game.advance();
   }
 
-  // The scene is drawn at the next animation frame after a change, once however many events
-  // came before it; with nothing changed the page asks for no frames at all.
-  function requestFrame() {
-    if (framePending) return;
-    framePending = true;
-    requestAnimationFrame(frame);
-  }
-
-  function frame() {
-    framePending = false;
-    if (!game) return;
-    advance();
-    paintChanges();
-    armTickTimer();
-  }
-
   function paintChanges() {
     if (!game) return;
-    fitScene();
     if (dirty) {
       dirty = false;
       // Each paint is a user-timing measure, which the browser's profiler and the benchmark
       // read; the page keeps none of them.
       const start = performance.now();
-      game.paint(deviceScale);
+      if (cleared) game.paintWhole(deviceScale);
+      else game.paint(deviceScale);
+      cleared = false;
       performance.measure("velquo-paint", { start, end: performance.now() });
       performance.clearMeasures("velquo-paint");
       if (!firstFramePainted) {
@@ -418,8 +433,7 @@
       clearTimeout(tickTimer);
     } else {
       game.show();
-      requestFrame();
-      armTickTimer();
+      caughtUp();
     }
   }
   document.addEventListener("visibilitychange", followVisibility);
@@ -477,9 +491,17 @@
   });
   // Turning a phone, resizing the window and zooming the page all resize the viewport (a
   // zoom also changes the device-pixel ratio): the scene follows at once.
-  window.addEventListener("resize", () => {
-    if (game && fitScene()) requestFrame();
-  });
+  const refit = () => {
+    if (game && fitScene()) paintChanges();
+  };
+  window.addEventListener("resize", refit);
+  // A move to a screen of another density changes the device-pixel ratio without a resize.
+  let density = null;
+  function watchDensity() {
+    density?.removeEventListener("change", refit);
+    density = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    density.addEventListener("change", refit);
+  }
   window.addEventListener("pagehide", () => {
     if (game) game.close();
   });
