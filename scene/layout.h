@@ -14,7 +14,7 @@ namespace velquo::scene {
 
 // The pixels of every built-in picture and of the window icon. Like every built-in picture,
 // one that failed to decode is empty: its control shows nothing and the game goes on, and
-// `failures` keeps the decoder's word for it ("FinLarge.gif: frame lies outside the image").
+// `failures` keeps the decoder's word for it ("FinLarge: frame lies outside the image").
 struct DecodedArt {
     std::array<std::shared_ptr<const decode::Image>, std::size(assets::kAllArt)> pictures;
     std::shared_ptr<const decode::Image> icon;
