@@ -291,8 +291,8 @@ std::unique_ptr<Form> buildForm(const DecodedArt& art, const TextMeasure& measur
     form->caption = "Velquo";
     form->backColor = 0xC0FFFF;
     form->icon = std::make_shared<const Picture>(art.icon);
-    form->clientWidth = 11760;
-    form->clientHeight = 8520;
+    form->clientWidth = kClientWidth;
+    form->clientHeight = kClientHeight;
     form->startUpPosition = 2;
     (*form)("Tem").text.clear();
     if (measure)

@@ -21,6 +21,10 @@ struct DecodedArt {
     std::vector<std::string> failures;
 };
 
+// The form's client area at design, in twips: 784 x 568 pixels at 96 dpi.
+inline constexpr float kClientWidth = 11760;
+inline constexpr float kClientHeight = 8520;
+
 // Builds the form from its design values: every control in stacking order with its kind's
 // defaults and its stored values, a new picture object for every image and for the icon,
 // Tem empty, and AutoSize labels fitted with `measure` (when given; otherwise they keep the

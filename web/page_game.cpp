@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "scene/layout.h"
+#include "scene/programmer_error.h"
 #include "view/looks.h"
 #include "web/browser_art.h"
 #include "web/utf8.h"
@@ -220,6 +221,34 @@ emscripten::val artBytes(int art) {
     return emscripten::val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
+// The scene's design size in CSS pixels, which the page scales to the viewport.
+emscripten::val sceneSize() {
+    emscripten::val size = emscripten::val::object();
+    size.set("width", view::toPixels(scene::kClientWidth));
+    size.set("height", view::toPixels(scene::kClientHeight));
+    return size;
+}
+
+// A scene colour as CSS writes it: 0x00BBGGRR as rgb(), or a system colour as the browser's
+// own that stands for it, as the desktop takes them from its style.
+std::string cssColour(scene::Colour colour) {
+    if (!scene::isSystemColour(colour)) {
+        return "rgb(" + std::to_string(colour & 0xFF) + ", " + std::to_string((colour >> 8) & 0xFF) +
+               ", " + std::to_string((colour >> 16) & 0xFF) + ")";
+    }
+    switch (colour) {
+        case scene::sys::ButtonFace:
+            return "ButtonFace";
+        case scene::sys::ButtonText:
+            return "ButtonText";
+        case scene::sys::WindowText:
+        case scene::sys::MenuText:
+            return "CanvasText";
+        default:
+            scene::programmerError("the layout names no other system colour");
+    }
+}
+
 emscripten::val artRoom(BrowserArt& decoded, int art, int width, int height) {
     const auto pixels = decoded.room(assets::kAllArt[art], width, height);
     return emscripten::val(emscripten::typed_memory_view(pixels.size(), pixels.data()));
@@ -228,6 +257,8 @@ emscripten::val artRoom(BrowserArt& decoded, int art, int width, int height) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(velquo_page) {
+    emscripten::function("sceneSize", &sceneSize);
+    emscripten::function("cssColour", &cssColour);
     emscripten::function("artCount", &artCount);
     emscripten::function("artBytes", &artBytes);
     emscripten::enum_<view::FocusKey>("FocusKey")

@@ -5,8 +5,9 @@
 // the moment of its input event. The core keeps the game's time line; this file only tells
 // it what time it is.
 (() => {
-  const sceneWidth = 784;
-  const sceneHeight = 568;
+  // The scene's design size in CSS pixels, as the core gives it.
+  let sceneWidth = 0;
+  let sceneHeight = 0;
   const stage = document.getElementById("stage");
   const scene = document.getElementById("scene");
   const canvas = document.getElementById("canvas");
@@ -49,25 +50,18 @@
   const boxes = new Map(); // stored index of the control -> its box in the scene's pixels
   const pictures = new Map(); // picture handle -> its pixels, and its copies scaled to boxes
 
-  // System colours resolve to the browser's own, as the desktop takes them from its style.
-  const systemColours = new Map([
-    [7, "CanvasText"],
-    [8, "CanvasText"],
-    [15, "ButtonFace"],
-    [18, "ButtonText"],
-  ]);
+  // Colours as the core writes them in CSS; a system colour resolves to the browser's own.
   const colourCache = new Map();
   function cssColour(colour) {
     let css = colourCache.get(colour);
     if (css !== undefined) return css;
-    if (colour & 0x80000000) {
+    css = core.cssColour(colour);
+    if (!css.startsWith("rgb(")) {
       const probe = document.createElement("span");
-      probe.style.color = systemColours.get(colour & 0xff) || "CanvasText";
+      probe.style.color = css;
       document.body.append(probe);
       css = getComputedStyle(probe).color;
       probe.remove();
-    } else {
-      css = `rgb(${colour & 0xff}, ${(colour >> 8) & 0xff}, ${(colour >> 16) & 0xff})`;
     }
     colourCache.set(colour, css);
     return css;
@@ -333,6 +327,8 @@
     scene.style.top = `${top / ratio}px`;
     scene.style.width = `${width / ratio}px`;
     scene.style.height = `${height / ratio}px`;
+    buttonLayer.style.width = `${sceneWidth}px`;
+    buttonLayer.style.height = `${sceneHeight}px`;
     buttonLayer.style.transform = `scale(${cssScale})`;
     // Setting a canvas's size clears it, even to the size it has.
     if (canvas.width !== width || canvas.height !== height) {
@@ -539,14 +535,15 @@
       document.getElementById("no-wasm").hidden = false;
       return;
     }
-    const faces = ['bold 16px "ＭＳ Ｐゴシック"', '21px "HG創英角ﾎﾟｯﾌﾟ体"'];
     // The pictures are decoded while the faces still load.
     const [art] = await Promise.all([
       createVelquo({ page }).then((module) => {
         core = module;
+        ({ width: sceneWidth, height: sceneHeight } = core.sceneSize());
         return decodeArt();
       }),
-      ...faces.map((face) => document.fonts.load(face, "地球あア")),
+      // Every face the style sheet declares: the layout's two.
+      ...[...document.fonts].map((face) => face.load()),
     ]);
     fitScene();
     game = new core.PageGame(art);
