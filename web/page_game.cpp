@@ -233,8 +233,9 @@ emscripten::val sceneSize() {
 // own that stands for it, as the desktop takes them from its style.
 std::string cssColour(scene::Colour colour) {
     if (!scene::isSystemColour(colour)) {
-        return "rgb(" + std::to_string(colour & 0xFF) + ", " + std::to_string((colour >> 8) & 0xFF) +
-               ", " + std::to_string((colour >> 16) & 0xFF) + ")";
+        return "rgb(" + std::to_string(colour & 0xFF) + ", " +
+               std::to_string((colour >> 8) & 0xFF) + ", " + std::to_string((colour >> 16) & 0xFF) +
+               ")";
     }
     switch (colour) {
         case scene::sys::ButtonFace:
