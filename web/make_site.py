@@ -175,6 +175,13 @@ def rename(font, family):
         top.FamilyName = family
 
 
+def font_face(family, url):
+    """The style sheet's rule that serves a cut face under the name the layout gives it, which
+    the core's fonts name: the core's list of names is the only one."""
+    return (f"@font-face {{\n  font-family: {json.dumps(family, ensure_ascii=False)};\n"
+            f"  src: url(\"{url}\") format(\"woff2\");\n}}\n")
+
+
 def hashed_name(path, content):
     digest = hashlib.sha256(content).hexdigest()[:10]
     p = Path(path)
@@ -293,10 +300,14 @@ def main():
         if p.endswith(".js") and Path(p).name in {s.name for s in a.page}:
             messages += script_messages(files[p].decode())
     faces.setdefault(a.message_face, []).extend(messages)
+    declared = ""
     for name, font, family, file, licence in a.face:
         files[f"fonts/{file}.woff2"] = cut_face(font, shown_characters(faces.pop(name, [])),
                                                 family)
         files[f"fonts/{file}.LICENSE.txt"] = Path(licence).read_bytes()
+        declared += font_face(texts["families"][name], f"fonts/{file}.woff2")
+    declared += f".notice {{\n  font-family: {json.dumps(texts['families'][a.message_face], ensure_ascii=False)}, sans-serif;\n}}\n"
+    files["velquo.css"] = declared.encode() + files["velquo.css"]
     if faces:
         sys.exit(f"make_site.py: no font given for the faces {sorted(faces)}")
 

@@ -55,7 +55,8 @@ std::string pageTextsJson() {
     std::snprintf(background, sizeof background, "#%02x%02x%02x", back & 0xFF, (back >> 8) & 0xFF,
                   (back >> 16) & 0xFF);
     std::string json = "{\"name\": " + quoted(form->caption) + ", \"background\": \"" + background +
-                       "\", \"faces\": {";
+                       "\", \"families\": {\"gothic\": " + quoted(scene::kGothicFace) +
+                       ", \"pop\": " + quoted(scene::kPopFace) + "}, \"faces\": {";
     const char* faceSeparator = "";
     for (const auto& [face, texts] : faces) {
         json += faceSeparator + quoted(face) + ": [";
