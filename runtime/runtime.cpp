@@ -1,6 +1,7 @@
 #include "runtime/runtime.h"
 
 #include <algorithm>
+#include <string>
 
 #include "scene/programmer_error.h"
 
@@ -109,6 +110,10 @@ int Runtime::catchUp() {
     return catchUpTo(clock_.nowUs());
 }
 
+int Runtime::catchUp(std::int64_t untilUs) {
+    return catchUpTo(std::min(untilUs, clock_.nowUs()));
+}
+
 int Runtime::catchUpTo(std::int64_t untilUs) {
     int delivered = 0;
     for (Timer* due = earliestDue(); due && *due->dueUs <= untilUs; due = earliestDue()) {
@@ -129,6 +134,9 @@ void Runtime::deliverTick(Timer& due, std::int64_t nowUs) {
         skippedUs_ += gap;
     }
     // The next tick is due one Interval after this one was due, so the pace never drifts.
+    if (due.control->interval <= 0)
+        scene::programmerError(due.control->displayName() + " runs with an Interval of " +
+                               std::to_string(due.control->interval));
     const std::int64_t at = *due.dueUs;
     *due.dueUs += std::int64_t{due.control->interval} * 1000;
     // The handler may disable its own timer or unload the form; `due` is not touched after.

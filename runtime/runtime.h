@@ -77,7 +77,8 @@ class Runtime {
 
     // Timer rules: enabling a running timer changes nothing; enabling a stopped one makes its
     // first tick due one Interval after the runtime's time; disabling drops any tick already
-    // due. Only the runtime starts and stops a timer.
+    // due. Only the runtime starts and stops a timer. A running timer whose Interval was set
+    // to 0 would be due for ever at the same moment: its next tick stops the program.
     void setEnabled(const scene::Control& timer, bool enabled);
     void setEnabled(std::string_view timerName, bool enabled) {
         setEnabled(form()(timerName), enabled);
@@ -98,6 +99,9 @@ class Runtime {
     // Delivers every tick due by the clock's time, one at a time in due order; returns how
     // many it delivered.
     int catchUp();
+    // The same, but only the ticks due by `untilUs` (never past the clock's time): the shell
+    // catches up to the moment up to which it has taken in every press.
+    int catchUp(std::int64_t untilUs);
     // A completed press on a button at the moment `atUs` (the clock's time if none is
     // known), placed on the time line after every event already delivered and no later than
     // now. Every tick due by then is delivered first; the Click then runs if the button is

@@ -319,6 +319,17 @@ TEST(LifecycleDeathTest, ANameOrTimerTheFormDoesNotHoldStopsTheProgramWithTheNam
     EXPECT_DEATH(l.rt.running((*other)("Fast")), "Fast is not a timer of the loaded form");
 }
 
+TEST(TimersDeathTest, ARunningTimerSetToIntervalZeroStopsTheProgramWithItsName) {
+    Loop l;
+    l.onFast = [&] { l.rt.form()("Fast").interval = 0; };
+    // The first tick sets it; the next would be due at that same moment for ever.
+    EXPECT_DEATH(l.runUntil(100), "Fast runs with an Interval of 0");
+    Loop stopped;
+    stopped.rt.form()("Slow").interval = 0;
+    stopped.runUntil(100);
+    EXPECT_TRUE(stopped.times("Slow").empty()) << "a stopped timer may hold Interval 0";
+}
+
 TEST(Lifecycle, UnloadStopsEveryTimerAndEndsTheProgram) {
     Loop l;
     l.rt.setEnabled("Slow", true);
