@@ -27,6 +27,8 @@ EventPump::EventPump(runtime::Runtime& runtime)
               arm();
       }),
       stampsUsable_(platformStampsInput()),
+      intake_(
+          [this](std::uint32_t serverTimeMs) { inputs_.placeUs(serverTimeMs, runtime_.nowUs()); }),
       screen_(runtime, *this) {
     // Every input event ties the display server's clock a little closer to ours.
     if (stampsUsable_)
@@ -44,7 +46,13 @@ void EventPump::start() {
 }
 
 bool EventPump::deliverDueTicks() {
-    if (runtime_.catchUp() == 0)
+    // A press that reaches the server after this moment is stamped after it too, so its
+    // ticks are for the next wake-up, which takes that press in first.
+    const std::int64_t takenInBy = runtime_.nowUs();
+    intake_.takeIn();
+    if (runtime_.finished())
+        return true;  // a press ended the game; its afterEvent has run
+    if (runtime_.catchUp(takenInBy) == 0)
         return false;
     afterEvent();
     return true;

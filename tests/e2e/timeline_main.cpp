@@ -5,10 +5,14 @@
 
 #include "shell/application_setup.h"
 #include "x_session.h"
+// After every Qt header: it brings Xlib.
+#include "tests/support/stall_presser.h"
 
 namespace velquo::testing {
 // The display of this run, for the tests to send input on.
 XSession* xSession = nullptr;
+// Presses made while this process is stopped.
+StallPresser* stallPresser = nullptr;
 }  // namespace velquo::testing
 
 // The game runs in this process, in a real window on a private X server that this process
@@ -26,6 +30,9 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", x.display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     velquo::testing::xSession = &x;
+    // Forked before Qt starts a thread.
+    velquo::testing::StallPresser presser;
+    velquo::testing::stallPresser = &presser;
     QApplication app(argc, argv);
     velquo::shell::setUpApplication(app);
     return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -23,10 +24,13 @@
 #include "shell/running_game.h"
 #include "tests/support/colour_printer.h"
 #include "x_session.h"
+// After every Qt header: it brings Xlib.
+#include "tests/support/stall_presser.h"
 
 namespace velquo::testing {
 
 extern XSession* xSession;
+extern StallPresser* stallPresser;
 
 namespace {
 
@@ -279,6 +283,177 @@ TEST_P(StalledJump, AStallOfTheLoopDuringTheJumpChangesNoOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Stalls, StalledJump, ::testing::Values(40, 100, 250),
                          [](const auto& info) { return std::to_string(info.param) + "ms"; });
+
+// The other load on a busy desktop: spinning processes on twice as many cores as the machine
+// has, for as long as the object lives.
+class BusyLoops {
+  public:
+    BusyLoops() {
+        for (long i = 0; i < 2 * sysconf(_SC_NPROCESSORS_ONLN); ++i) {
+            const pid_t p = fork();
+            if (p == 0) {
+                for (;;) asm volatile("");
+            }
+            if (p > 0)
+                children_.push_back(p);
+        }
+    }
+    ~BusyLoops() {
+        for (pid_t p : children_) kill(p, SIGKILL);
+        for (pid_t p : children_) waitpid(p, nullptr, 0);
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+  private:
+    std::vector<pid_t> children_;
+};
+
+struct StallCase {
+    int stopMs;
+    StallPresser::Input input;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.stopMs << " ms stop, " << (c.input == StallPresser::Input::Space ? "Space" : "mouse");
+}
+
+// How far the presser may come off its aim and still have made the press as meant (well
+// inside the catch window); past it the game is played again, as a failure of the test's own
+// driver, not of the game.
+constexpr std::int64_t kDriverToleranceUs = 10'000;
+// How far a press may be placed from the moment it went to the server: the stamp's
+// millisecond, and the estimate of where the server's clock lies against the game's.
+constexpr std::int64_t kPlacementToleranceUs = 2'000;
+
+enum class Attempt { Played, DriverMissed };
+
+// Presses `button` at `atUs` (the game's time line) while the whole process is stopped for
+// `stopMs` around the press, and checks that the game placed the click where the press was
+// made, not where the game woke up.
+Attempt pressWhileStopped(LiveGame& live, const char* button, std::int64_t atUs,
+                          const StallCase& c) {
+    const std::int64_t zeroUs = monotonicUs() - live.nowUs();
+    const std::int64_t half = std::int64_t{c.stopMs} * 500;
+    if (atUs - half < live.nowUs() + 20'000) {
+        std::printf("too late to stop the game before %s's aim: played again\n", button);
+        return Attempt::DriverMissed;
+    }
+    QWidget* b = live.window()->findChild<QPushButton*>(button);
+    const QPoint centre = b->mapToGlobal(b->rect().center());
+    const std::size_t clicksBefore = live.presses().size();
+    stallPresser->send({atUs - half + zeroUs, atUs + zeroUs, atUs + half + zeroUs, centre.x(),
+                        centre.y(), c.input});
+    std::optional<StallPresser::Pressed> pressed;
+    EXPECT_TRUE(live.playUntil([&] {
+        if (!pressed)
+            pressed = stallPresser->pressed();
+        return pressed && live.presses().size() > clicksBefore;
+    })) << button
+        << " was never clicked";
+    if (!pressed || live.presses().size() <= clicksBefore)
+        return Attempt::Played;
+    const std::int64_t sentUs = pressed->sentUs - zeroUs;
+    const std::int64_t doneUs = pressed->doneUs - zeroUs;
+    if (sentUs - atUs > kDriverToleranceUs || doneUs - atUs > kDriverToleranceUs) {
+        std::printf("the presser pressed %s %lld to %lld us after its aim: played again\n", button,
+                    static_cast<long long>(sentUs - atUs), static_cast<long long>(doneUs - atUs));
+        return Attempt::DriverMissed;
+    }
+    const Delivery click = live.presses()[clicksBefore];
+    EXPECT_EQ(click.control, button);
+    EXPECT_LE(click.atUs, doneUs + kPlacementToleranceUs)
+        << button << " was placed " << (click.atUs - doneUs) / 1000 << " ms after its press, made "
+        << (atUs + half - doneUs) / 1000
+        << " ms before the game went on: it counted from the game's waking, not its stamp";
+    EXPECT_GE(click.atUs, sentUs - kPlacementToleranceUs)
+        << button << " was placed " << (sentUs - click.atUs) / 1000 << " ms before its press";
+    return Attempt::Played;
+}
+
+// One game with Stop and then Go each pressed while the game is stopped: Stop in the middle
+// of a meter segment's 30 ms, Go in the middle of the catch window. Every such game catches.
+Attempt playStalledGame(const StallCase& c) {
+    LiveGame live;
+    EXPECT_TRUE(live.ready) << "the window did not show";
+    if (!live.ready)
+        return Attempt::Played;
+    if (c.input == StallPresser::Input::Space) {
+        live.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(live.window())) << "the window took no keys";
+    }
+    std::int64_t lapStartUs = -1;
+    int lapStep = -1;
+    live.onDelivery = [&](const Delivery& d) {
+        if (d.control == "Timer4") {
+            lapStartUs = d.atUs;
+            lapStep = live.game.game.lapStep;
+        }
+    };
+    // Let the meter run a little, so that the stamps of the first inputs tie the clocks.
+    QTest::qWait(300);
+    const scene::Control& meter = live.runtime().form()("Timer1");
+    const std::int64_t interval = std::int64_t{meter.interval} * 1000;
+    std::int64_t stopAt = *live.runtime().dueUs(meter) + 15'000;
+    while (stopAt - c.stopMs * 500 < live.nowUs() + 50'000) stopAt += interval;
+    if (pressWhileStopped(live, "Stopu", stopAt, c) == Attempt::DriverMissed)
+        return Attempt::DriverMissed;
+    EXPECT_TRUE(live.playUntil([&] { return lapStartUs >= 0; })) << "no lap";
+    if (lapStartUs < 0)
+        return Attempt::Played;
+    const std::int64_t aimUs = aimAtTheCatchWindow(live.runtime().form(), lapStartUs, lapStep);
+    if (pressWhileStopped(live, "Go", aimUs, c) == Attempt::DriverMissed)
+        return Attempt::DriverMissed;
+    EXPECT_TRUE(live.playUntil([&] { return !live.running("Timer5"); })) << "Hero never landed";
+    EXPECT_EQ(outcomeOf(live.runtime().form()).earth, scene::colours::Blue)
+        << "Go, pressed in the middle of the catch window while the game was stopped " << c.stopMs
+        << " ms, missed";
+    return Attempt::Played;
+}
+
+void playStalledGames(const StallCase& c) {
+    ASSERT_TRUE(stallPresser && stallPresser->ok()) << "the presser did not start";
+    constexpr int kGames = 2;
+    int played = 0, driverMissed = 0;
+    while (played < kGames && driverMissed <= 3 && !::testing::Test::HasFailure()) {
+        if (playStalledGame(c) == Attempt::Played)
+            ++played;
+        else
+            ++driverMissed;
+    }
+    EXPECT_LE(driverMissed, 3) << "the test's presser came more than " << kDriverToleranceUs / 1000
+                               << " ms off its aim " << driverMissed
+                               << " times: a failure of the test's driver, not of the game";
+}
+
+std::string stallName(const ::testing::TestParamInfo<StallCase>& info) {
+    return std::to_string(info.param.stopMs) + "ms" +
+           (info.param.input == StallPresser::Input::Space ? "BySpace" : "ByMouse");
+}
+
+class StalledPress : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledPress, APressMadeWhileTheGameIsStoppedCountsFromItsOwnMoment) {
+    playStalledGames(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StalledPress,
+                         ::testing::Values(StallCase{100, StallPresser::Input::LeftButton},
+                                           StallCase{250, StallPresser::Input::LeftButton},
+                                           StallCase{250, StallPresser::Input::Space}),
+                         stallName);
+
+// The same on a busy machine; it loads every core, so it runs alone.
+class StalledPressUnderLoad : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledPressUnderLoad, APressMadeWhileTheGameIsStoppedCountsFromItsOwnMoment) {
+    const BusyLoops load;
+    playStalledGames(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StalledPressUnderLoad,
+                         ::testing::Values(StallCase{250, StallPresser::Input::LeftButton}),
+                         stallName);
 
 }  // namespace
 }  // namespace velquo::testing

@@ -1,0 +1,96 @@
+#include "shell/input_intake.h"
+
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include <qpa/qplatformnativeinterface.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace velquo::shell {
+
+namespace {
+
+constexpr char kMarkName[] = "_VELQUO_INPUT_TAKEN_IN";
+constexpr qint64 kAnswerWaitMs = 1000;
+
+}  // namespace
+
+InputIntake::InputIntake(std::function<void(std::uint32_t)> serverTime)
+    : serverTime_(std::move(serverTime)) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "xcb") {
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_ = x11 ? x11->connection() : nullptr;
+        if (!xcb_)
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data;
+        markWindow_ = xcb_generate_id(xcb_);
+        const std::uint32_t noticed = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(xcb_, XCB_COPY_FROM_PARENT, markWindow_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &noticed);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            xcb_, xcb_intern_atom(xcb_, 0, sizeof kMarkName - 1, kMarkName), nullptr);
+        if (!atom) {
+            xcb_ = nullptr;
+            return;
+        }
+        markAtom_ = atom->atom;
+        std::free(atom);
+        qApp->installNativeEventFilter(this);
+    } else if (platform == "wayland") {
+        wayland_ = static_cast<wl_display*>(
+            QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+    }
+}
+
+InputIntake::~InputIntake() {
+    if (!xcb_)
+        return;
+    qApp->removeNativeEventFilter(this);
+    xcb_destroy_window(xcb_, markWindow_);
+    xcb_flush(xcb_);
+}
+
+void InputIntake::takeIn() {
+    if (wayland_) {
+        // Qt reads and dispatches the default queue on this thread: the round trip hands every
+        // input event ahead of the answer to Qt, which queues them for the widgets.
+        wl_display_roundtrip(wayland_);
+    } else if (xcb_) {
+        ++sent_;
+        xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, markWindow_, markAtom_, XCB_ATOM_INTEGER,
+                            32, 1, &sent_);
+        xcb_flush(xcb_);
+        // The game's own wake-up is a socket notifier: it must not run inside its own intake.
+        QElapsedTimer waited;
+        waited.start();
+        while (answered_ != sent_ && waited.elapsed() < kAnswerWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                            QEventLoop::WaitForMoreEvents);
+        }
+    } else {
+        return;
+    }
+    // The input the server's events turned into is delivered here, ahead of any tick.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+bool InputIntake::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* mark = static_cast<const xcb_property_notify_event_t*>(message);
+    if (mark->window != markWindow_ || mark->atom != markAtom_)
+        return false;
+    ++answered_;
+    serverTime_(mark->time);
+    return true;
+}
+
+}  // namespace velquo::shell
