@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "shell/application_setup.h"
-#include "x_session.h"
-// After every Qt header: it brings Xlib.
 #include "tests/support/stall_presser.h"
+#include "x_session.h"
 
 namespace velquo::testing {
 // The display of this run, for the tests to send input on.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +25,8 @@
 #include "scene/colour.h"
 #include "shell/running_game.h"
 #include "tests/support/colour_printer.h"
-#include "x_session.h"
-// After every Qt header: it brings Xlib.
 #include "tests/support/stall_presser.h"
+#include "x_session.h"
 
 namespace velquo::testing {
 
@@ -454,6 +455,108 @@ TEST_P(StalledPressUnderLoad, APressMadeWhileTheGameIsStoppedCountsFromItsOwnMom
 INSTANTIATE_TEST_SUITE_P(Stops, StalledPressUnderLoad,
                          ::testing::Values(StallCase{250, StallPresser::Input::LeftButton}),
                          stallName);
+
+// Every key event of one key that reaches the application, before any filter of the game's.
+class KeyLog final : public QObject {
+  public:
+    struct Seen {
+        QEvent::Type type;
+        std::uint64_t stampMs;
+        bool marked;
+        std::int64_t arrivalUs;
+    };
+    KeyLog(Qt::Key key, const runtime::Clock& clock) : key_(key), clock_(clock) {
+        qApp->installEventFilter(this);
+    }
+    ~KeyLog() override { qApp->removeEventFilter(this); }
+    KeyLog(const KeyLog&) = delete;
+    KeyLog& operator=(const KeyLog&) = delete;
+
+    std::vector<Seen> seen;
+    // The game's time of a stamp, tied as the game ties them: by the promptest event.
+    std::int64_t placeUs(std::uint64_t stampMs) const {
+        std::int64_t offset = INT64_MAX;
+        for (const Seen& s : seen)
+            offset = std::min(offset, s.arrivalUs - static_cast<std::int64_t>(s.stampMs) * 1000);
+        return static_cast<std::int64_t>(stampMs) * 1000 + offset;
+    }
+
+  private:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(event);
+        // The same event is filtered once for every widget it is offered to.
+        if (k->key() == key_ &&
+            (seen.empty() || seen.back().stampMs != k->timestamp() || seen.back().type != type))
+            seen.push_back({type, k->timestamp(), k->isAutoRepeat(), clock_.nowUs()});
+        return false;
+    }
+    Qt::Key key_;
+    const runtime::Clock& clock_;
+};
+
+struct HeldKeyCase {
+    Qt::Key key;
+    const char* name;  // as xdotool names it
+};
+
+void PrintTo(const HeldKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldKey : public ::testing::TestWithParam<HeldKeyCase> {};
+
+// Stop held down past the X server's repeat delay, with the server's own auto-repeat: Space
+// clicks once, when the key comes up; Enter once, when it goes down.
+TEST_P(HeldKey, ClicksOnceAtTheMomentItsKeyRuleSays) {
+    const HeldKeyCase c = GetParam();
+    for (int hold = 0; hold < 3; ++hold) {
+        SCOPED_TRACE("hold " + std::to_string(hold + 1));
+        LiveGame live;
+        ASSERT_TRUE(live.ready) << "the window did not show";
+        live.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(live.window()));
+        const KeyLog log(c.key, live.clock);
+        QTest::qWait(200);
+        // The server's repeat delay is 660 ms: the key is held well past it.
+        live.xdotool({"keydown", c.name, "sleep", "1.2", "keyup", c.name});
+        ASSERT_TRUE(live.playUntil([&] {
+            return !log.seen.empty() && log.seen.back().type == QEvent::KeyRelease &&
+                   !log.seen.back().marked && !live.presses().empty();
+        })) <<
+            [&] {
+                std::string s = "seen:";
+                for (const auto& e : log.seen)
+                    s += (e.type == QEvent::KeyPress ? " down " : " up ") +
+                         std::to_string(e.stampMs) + (e.marked ? " (repeat)" : "");
+                return s + "; " + std::to_string(live.presses().size()) + " clicks";
+            }();
+        QTest::qWait(100);
+        const auto& first = log.seen.front();
+        const auto& last = log.seen.back();
+        ASSERT_EQ(first.type, QEvent::KeyPress);
+        ASSERT_GE(last.stampMs - first.stampMs, 1000u) << "the key was not held";
+        const std::int64_t pressUs = log.placeUs(first.stampMs);
+        const std::int64_t releaseUs = log.placeUs(last.stampMs);
+        std::size_t repeats = 0;
+        for (const auto& s : log.seen) repeats += s.type == QEvent::KeyPress ? 1 : 0;
+        EXPECT_GT(repeats, 1u) << "the server sent no repeats: the hold tests nothing";
+        const std::vector<Delivery> presses = live.presses();
+        ASSERT_EQ(presses.size(), 1u) << "a held key is one click";
+        EXPECT_EQ(presses[0].control, "Stopu");
+        const std::int64_t expectedUs = c.key == Qt::Key_Space ? releaseUs : pressUs;
+        EXPECT_NEAR(presses[0].atUs, expectedUs, 2'000)
+            << "clicked " << (presses[0].atUs - pressUs) / 1000 << " ms after the key went down, "
+            << (releaseUs - presses[0].atUs) / 1000 << " ms before it came up";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldKey,
+                         ::testing::Values(HeldKeyCase{Qt::Key_Space, "space"},
+                                           HeldKeyCase{Qt::Key_Return, "Return"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velquo::testing

@@ -7,10 +7,7 @@
 //
 // The presser is forked, so it must be made before any thread starts, with DISPLAY set.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,11 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-
-// Xlib's macros (Bool, Status, ...) clash with Qt's names: include this after every Qt header.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace velquo::testing {
 
@@ -90,51 +82,7 @@ class StallPresser {
     }
 
   private:
-    static void sleepUntil(std::int64_t us) {
-        const timespec when{static_cast<time_t>(us / 1'000'000),
-                            static_cast<long>(us % 1'000'000) * 1000};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) != 0) {
-        }
-    }
-
-    [[noreturn]] static void serve(pid_t game, int plans, int results) {
-        // It goes with the game, and a busy machine must not make it late to its own plan.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setpriority(PRIO_PROCESS, 0, -10);
-        Display* d = XOpenDisplay(nullptr);
-        if (!d)
-            _exit(1);
-        const unsigned space = XKeysymToKeycode(d, XK_space);
-        Plan plan;
-        while (read(plans, &plan, sizeof plan) == sizeof plan) {
-            if (plan.input == Input::LeftButton) {
-                XTestFakeMotionEvent(d, -1, plan.x, plan.y, 0);
-                XSync(d, False);
-            }
-            if (plan.stopAtUs > 0) {
-                sleepUntil(plan.stopAtUs);
-                kill(game, SIGSTOP);
-            }
-            sleepUntil(plan.pressAtUs);
-            Pressed p;
-            p.sentUs = monotonicUs();
-            if (plan.input == Input::LeftButton) {
-                XTestFakeButtonEvent(d, 1, True, 0);
-                XTestFakeButtonEvent(d, 1, False, 0);
-            } else {
-                XTestFakeKeyEvent(d, space, True, 0);
-                XTestFakeKeyEvent(d, space, False, 0);
-            }
-            XSync(d, False);
-            p.doneUs = monotonicUs();
-            if (plan.stopAtUs > 0) {
-                sleepUntil(plan.goOnAtUs);
-                kill(game, SIGCONT);
-            }
-            [[maybe_unused]] const auto n = write(results, &p, sizeof p);
-        }
-        _exit(0);
-    }
+    [[noreturn]] static void serve(pid_t game, int plans, int results);
 
     pid_t child_ = -1;
     int plans_ = -1;
