@@ -190,9 +190,10 @@ class Program {
                                  [](auto& a, auto& b) { return a.at < b.at; });
     }
 
-    // The loop got back from a stall: every press made meanwhile reaches the game now, with
-    // the moment it was made; then every tick due by now is caught up, one at a time. What
-    // is not a press (a resize, a close, the next stall) waits until then.
+    // The loop got back from a stall, as the shell meets it: the wake-up is due, and before
+    // catching up it takes in every press the display server queued meanwhile, each with the
+    // moment it was made (after the ticks due before it); then every tick due by now is caught
+    // up, one at a time. What is not a press (a resize, a close, the next stall) waits.
     void endStall() {
         const std::int64_t end = *stallEnd_;
         stallEnd_.reset();
@@ -382,7 +383,9 @@ class Program {
         const std::int64_t madeAt = pressedAt_.value_or(p_.now());
         twin_.runUntil(madeAt);
         twin_.runtime.click(button, madeAt * 1000);
+        pressMadeUs_ = madeAt * 1000;
         const bool delivered = p_.click(button, pressedAt_) == runtime::Delivery::Delivered;
+        pressMadeUs_.reset();
         // A press made during a stall is judged at its own moment, after ticks still to come.
         if (!pressedAt_ && delivered != pressable) {
             fail(std::string("a press on ") + button +
@@ -431,6 +434,12 @@ class Program {
     void observe(const runtime::Delivered& d) {
         burst_.push_back(sinceReferee_++ > 0);
         const std::string& c = d.binding.control;
+        // The player timed the press, not the loop: a click is placed at the moment the press
+        // was made, however late the loop got to it.
+        if (d.binding.event == runtime::Event::Click && pressMadeUs_ && d.atUs > *pressMadeUs_) {
+            fail(c + ", pressed at " + std::to_string(*pressMadeUs_) + " us, was placed at " +
+                 std::to_string(d.atUs) + " us: later than its stamp");
+        }
         if (!watched_ || d.load != load_)
             return;
         const Watched& w = *watched_;
@@ -656,8 +665,9 @@ class Program {
 
     // The player's plan for the current game.
     std::array<Pending, 7> pending_{};
-    std::optional<std::int64_t> stallEnd_;   // the loop is busy until then
-    std::optional<std::int64_t> pressedAt_;  // the moment of a press the loop gets to late
+    std::optional<std::int64_t> stallEnd_;     // the loop is busy until then
+    std::optional<std::int64_t> pressedAt_;    // the moment of a press the loop gets to late
+    std::optional<std::int64_t> pressMadeUs_;  // while a press is handed in: when it was made
     std::int64_t loadStart_ = 0;
     bool goPlanned_ = false;
     bool finishPlanned_ = false;

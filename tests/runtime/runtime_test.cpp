@@ -190,6 +190,21 @@ TEST(CatchUp, AGapNoPlayerCanCauseIsSkippedWithEveryTimerKeepingItsPhase) {
     }
 }
 
+TEST(CatchUp, TheHostMayFallBehindFiveSecondsAndNoMore) {
+    // Written out rather than read from the runtime, so that moving the bound fails here.
+    for (const auto& [behindMs, skipped] : {std::pair{4'900, false}, std::pair{5'100, true}}) {
+        SCOPED_TRACE(std::to_string(behindMs) + " ms behind");
+        Loop l;
+        l.clock.set(10 + behindMs);  // Fast was due at 10 ms
+        l.rt.catchUp();
+        EXPECT_EQ(l.rt.gapsSkipped(), skipped ? 1u : 0u)
+            << "the skip bound is not 5 s: " << behindMs << " ms behind was "
+            << (skipped ? "caught up tick by tick" : "skipped");
+        EXPECT_EQ(l.times("Fast").size(),
+                  skipped ? 1u : static_cast<std::size_t>(1 + behindMs / 10));
+    }
+}
+
 TEST(Observer, SeesEveryDeliveryWithItsBindingTimeAndLoad) {
     Loop l;
     std::vector<std::tuple<std::string, Event, std::int64_t, std::uint64_t>> seen;
