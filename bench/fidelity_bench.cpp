@@ -3,11 +3,15 @@
 // player whose presses go through the X server as real input (XTest), each aimed at its
 // moment from a thread of its own.
 //
-//   velquo_fidelity_bench idle|cpu|grab <games>
+//   velquo_fidelity_bench idle|cpu|grab|stallpress|nice <games>
 //
-// idle: nothing else runs; also gives go_to_first_frame.
-// cpu:  busy processes on twice as many cores as the machine has.
-// grab: another X client grabs the whole screen every 100 ms, as a screen recorder does.
+// idle:       nothing else runs; also gives go_to_first_frame.
+// cpu:        busy processes on twice as many cores as the machine has.
+// grab:       another X client grabs the whole screen every 100 ms, as a screen recorder does.
+// stallpress: Stop and Go are each pressed in the middle of a 250 ms stop of the game
+//             (SIGSTOP), by another process.
+// nice:       the game at nice 19 beside the busy processes of cpu; another process, not
+//             niced, presses.
 //
 // Every game stops the meter at a chosen value (each speed and take-off place in turn) and
 // presses Go so that Hero lands in the middle of the span in which segment 23 is lit. A press
@@ -15,6 +19,7 @@
 // counted apart. Only the timing being wrong (a tick before its time, a skipped gap, or a
 // press sent as meant that missed) fails the command, never a slow machine.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -40,6 +45,7 @@
 #include "shell/application_setup.h"
 #include "shell/running_game.h"
 #include "shell/shell_desktop.h"
+#include "tests/support/stall_presser.h"
 
 // Xlib's macros (Bool, Status, ...) clash with Qt's names: it comes after every Qt header.
 #include <X11/Xlib.h>
@@ -51,6 +57,8 @@ namespace {
 using namespace velquo;
 
 constexpr double kAimToleranceMs = 10;
+// The stop around each press of stallpress.
+constexpr std::int64_t kStopUs = 250'000;
 
 std::int64_t monotonicUs() {
     timespec now{};
@@ -61,9 +69,9 @@ std::int64_t monotonicUs() {
 // The other load on the machine, for as long as the object lives: child processes.
 class Load {
   public:
-    enum class Kind { Idle, Cpu, Grab };
+    enum class Kind { Idle, Cpu, Grab, StallPress, Nice };
     explicit Load(Kind kind) {
-        if (kind == Kind::Cpu) {
+        if (kind == Kind::Cpu || kind == Kind::Nice) {
             const long cores = sysconf(_SC_NPROCESSORS_ONLN);
             for (long i = 0; i < 2 * cores; ++i)
                 spawn([] {
@@ -138,6 +146,22 @@ class XPress {
     std::thread thread_;
 };
 
+const char* conditionName(Load::Kind kind) {
+    switch (kind) {
+        case Load::Kind::Idle:
+            return "idle";
+        case Load::Kind::Cpu:
+            return "cpu";
+        case Load::Kind::Grab:
+            return "grab";
+        case Load::Kind::StallPress:
+            return "stallpress";
+        case Load::Kind::Nice:
+            return "nice";
+    }
+    return "";
+}
+
 // Where Go takes off, told by its Top: the tick of Timer5 that lands and the nominal flight.
 int landingTick(float goTop) {
     return goTop == 5190 ? 38 : goTop == 4620 ? 49 : 67;
@@ -145,8 +169,8 @@ int landingTick(float goTop) {
 
 class Bench {
   public:
-    Bench(Load::Kind kind, int games)
-        : kind_(kind), games_(games), game_(clock_, shell::openInBrowser) {
+    Bench(Load::Kind kind, int games, testing::StallPresser* presser)
+        : kind_(kind), games_(games), presser_(presser), game_(clock_, shell::openInBrowser) {
         game_.runtime.observe([this](const runtime::Delivered& d) { delivered(d); });
         QObject::connect(&game_.pump, &shell::EventPump::finished, qApp, &QCoreApplication::quit);
         // The steady clock is the monotonic one: where the runtime's zero lies on it.
@@ -182,7 +206,17 @@ class Bench {
         return b->mapToGlobal(b->rect().center());
     }
     void pressAt(const char* button, std::int64_t runtimeUs) {
-        press_.at(onScreen(button), runtimeUs + zeroUs_);
+        if (!presser_) {
+            press_.at(onScreen(button), runtimeUs + zeroUs_);
+            return;
+        }
+        while (presser_->pressed()) {
+        }
+        const QPoint at = onScreen(button);
+        const std::int64_t pressUs = runtimeUs + zeroUs_;
+        const std::int64_t half = kind_ == Load::Kind::StallPress ? kStopUs / 2 : 0;
+        presser_->send({half ? pressUs - half : 0, pressUs, pressUs + half, at.x(), at.y(),
+                        testing::StallPresser::Input::LeftButton});
     }
 
     void newGame() {
@@ -201,7 +235,15 @@ class Bench {
             early_ += wallUs < d.atUs ? 1 : 0;
         }
         Game& g = game_now_;
-        if (c == "Timer1" && !stopped_ && game_.game.meterStep % 11 == g.stopAt) {
+        if (c == "Timer1" && !stopped_ && kind_ == Load::Kind::StallPress) {
+            // The stop around the press begins before it: aim at the tick that lights the
+            // chosen segment at least a stop's half ahead, one segment a tick.
+            stopped_ = true;
+            const std::int64_t interval = std::int64_t{form()("Timer1").interval} * 1000;
+            int ticks = (g.stopAt - game_.game.meterStep % 11 + 11) % 11;
+            while (ticks * interval < kStopUs / 2 + 30'000) ticks += 11;
+            pressAt("Stopu", d.atUs + ticks * interval + 15'000);
+        } else if (c == "Timer1" && !stopped_ && game_.game.meterStep % 11 == g.stopAt) {
             // This tick lights the chosen segment: press Stop in the middle of its 30 ms.
             stopped_ = true;
             pressAt("Stopu", d.atUs + 15'000);
@@ -261,13 +303,14 @@ class Bench {
     }
 
     int report() const {
-        const std::string name = std::string("fidelity_") + (kind_ == Load::Kind::Idle  ? "idle"
-                                                             : kind_ == Load::Kind::Cpu ? "cpu"
-                                                                                        : "grab");
-        const std::string condition = kind_ == Load::Kind::Idle ? "nothing else running"
-                                      : kind_ == Load::Kind::Cpu
-                                          ? "busy processes on twice the cores"
-                                          : "the screen grabbed every 100 ms";
+        const std::string name = std::string("fidelity_") + conditionName(kind_);
+        const std::string condition =
+            kind_ == Load::Kind::Idle         ? "nothing else running"
+            : kind_ == Load::Kind::Cpu        ? "busy processes on twice the cores"
+            : kind_ == Load::Kind::Grab       ? "the screen grabbed every 100 ms"
+            : kind_ == Load::Kind::StallPress ? "Stop and Go each pressed during a 250 ms stop"
+                                              : "the game at nice 19, busy processes on twice "
+                                                "the cores";
         int asMeant = 0, caught = 0;
         std::vector<double> jumpOff, lapOff, toFrame;
         for (const auto& [g, wasCaught] : played_) {
@@ -359,6 +402,7 @@ class Bench {
 
     const Load::Kind kind_;
     const int games_;
+    testing::StallPresser* presser_;
     runtime::SteadyClock clock_;
     shell::RunningGame game_;
     std::int64_t zeroUs_ = 0;
@@ -375,17 +419,27 @@ class Bench {
 int main(int argc, char** argv) {
     const std::string condition = argc == 3 ? argv[1] : "";
     const int games = argc == 3 ? std::atoi(argv[2]) : 0;
-    if ((condition != "idle" && condition != "cpu" && condition != "grab") || games <= 0) {
-        std::fprintf(stderr, "usage: velquo_fidelity_bench idle|cpu|grab <games>\n");
+    std::optional<Load::Kind> kind;
+    for (const Load::Kind k : {Load::Kind::Idle, Load::Kind::Cpu, Load::Kind::Grab,
+                               Load::Kind::StallPress, Load::Kind::Nice}) {
+        if (condition == conditionName(k))
+            kind = k;
+    }
+    if (!kind || games <= 0) {
+        std::fprintf(stderr,
+                     "usage: velquo_fidelity_bench idle|cpu|grab|stallpress|nice <games>\n");
         return EXIT_FAILURE;
     }
-    const Load::Kind kind = condition == "idle"  ? Load::Kind::Idle
-                            : condition == "cpu" ? Load::Kind::Cpu
-                                                 : Load::Kind::Grab;
-    // The load starts before the window, so that nothing of the game is forked with it.
-    const Load load(kind);
+    // The load and the presser start before the window, so that nothing of the game is forked
+    // with them, and before the game is niced, so that they are not.
+    const Load load(*kind);
+    std::optional<testing::StallPresser> presser;
+    if (*kind == Load::Kind::StallPress || *kind == Load::Kind::Nice)
+        presser.emplace();
+    if (*kind == Load::Kind::Nice)
+        setpriority(PRIO_PROCESS, 0, 19);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     shell::setUpApplication(app);
-    return Bench(kind, games).run();
+    return Bench(*kind, games, presser ? &*presser : nullptr).run();
 }
