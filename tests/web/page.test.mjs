@@ -310,23 +310,43 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await context.close();
 });
 
-test("the page held busy for 400 ms across the press still catches", { timeout: 60000 }, async () => {
-  const { context, page } = await openGame(browser, server.url);
-  const cdp = await context.newCDPSession(page);
-  const { clock, catchAt } = await stopTheMeter(page, cdp);
-  await waitFor(page, "the lap", () => lapRunning(page));
-  // Go has the focus; the page's one thread is held from 150 ms before the press to 250 ms
-  // after it, so the press and every tick of the jump wait in the browser's queue.
-  await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
-  const held = page.evaluate(() => {
-    const end = performance.now() + 400;
-    while (performance.now() < end);
+// A press on Go at `atPageMs` of the page's clock, stamped with that moment, by key or pen:
+// each goes through the browser's own input path, and the page places it by its stamp. (A
+// finger's tap on a busy page waits on the browser's compositor thread, unseen by the page,
+// which may catch up ticks first; the phone's game is played by touch on the stepped clock.)
+const pressGo = {
+  key: (cdp, clock, atPageMs) => spaceAt(cdp, clock, atPageMs),
+  pen: async (cdp, clock, atPageMs, go) => {
+    await sleep(clock.test + (atPageMs - clock.page) - performance.now());
+    const pen = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
+      pointerType: "pen", timestamp: (clock.origin + atPageMs) / 1000 };
+    await Promise.all([
+      cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...pen }),
+      cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...pen }),
+    ]);
+  },
+};
+
+for (const [by, press] of Object.entries(pressGo)) {
+  test(`the page held busy for 400 ms across a press by ${by} still catches`, { timeout: 60000 }, async () => {
+    const { context, page } = await openGame(browser, server.url);
+    const cdp = await context.newCDPSession(page);
+    const { clock, catchAt } = await stopTheMeter(page, cdp);
+    await waitFor(page, "the lap", () => lapRunning(page));
+    const go = await page.locator("#Go").boundingBox();
+    // The page's one thread is held from 150 ms before the press to 250 ms after it, so the
+    // press and every tick of the jump wait in the browser's queue.
+    await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
+    const held = page.evaluate(() => {
+      const end = performance.now() + 400;
+      while (performance.now() < end);
+    });
+    await press(cdp, clock, catchAt, go);
+    await held;
+    await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+    await context.close();
   });
-  await spaceAt(cdp, clock, catchAt);
-  await held;
-  await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
-  await context.close();
-});
+}
 
 test("a page hidden mid-lap keeps the lap where it was, and a Go at its moment still catches", { timeout: 60000 }, async () => {
   const { context, page, errors } = await openGame(browser, server.url, { stepped: true });

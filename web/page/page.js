@@ -197,12 +197,19 @@
       b.style.zIndex = stacking;
       b.hidden = true;
       b.addEventListener("pointerdown", (e) => {
-        if (e.button === 0) game.take(index);
+        if (e.button !== 0) return;
+        game.take(index);
+        awaitClick(tapLimit);
       });
       // The browser's own moves of the focus (Tab into the page from outside it, a screen
       // reader's) tell the core which button holds it.
       b.addEventListener("focus", () => game?.take(index));
+      b.addEventListener("pointerup", (e) => {
+        if (e.isPrimary) awaitClick(clickDelay);
+      });
       b.addEventListener("click", (e) => {
+        clearTimeout(clickAwaited);
+        clickAwaited = 0;
         const at = clock.at(pressMoment ?? e.timeStamp);
         pressMoment = null;
         game.press(index, at);
@@ -393,8 +400,27 @@
   // Delivers the ticks due by now, unless a press still waits in the browser's queue: its
   // moment may lie before ticks that came due while the page was busy, and it goes first.
   function advance() {
-    if (navigator.scheduling?.isInputPending?.()) return;
+    if (clickAwaited || navigator.scheduling?.isInputPending?.()) return;
     game.advance();
+  }
+
+  // A press is placed at the lift of the finger, pen or mouse button, and goes before every
+  // tick due after it; but a busy page's queued lift does not show as pending input, and a
+  // finger's tap becomes a click only once the browser has told it from a swipe, a task or
+  // more after the lift. So from a pointer's going down on a button the ticks wait for its
+  // click: as long as a tap lasts, and a moment after the lift; a longer press lets them go
+  // on, and comes after them.
+  const tapLimit = 250;
+  const clickDelay = 100;
+  let clickAwaited = 0;
+  function awaitClick(ms) {
+    clearTimeout(clickAwaited);
+    clickAwaited = setTimeout(() => {
+      clickAwaited = 0;
+      if (!game) return;
+      advance();
+      caughtUp();
+    }, ms);
   }
 
   function paintChanges() {
