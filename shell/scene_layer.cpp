@@ -47,25 +47,18 @@ void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& fo
 
 void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
                         qreal dpr) {
-    const auto controls = form.controls();
-    const std::size_t start = view::groundStart(form);
-    view::SceneSnapshot ground(controls.subspan(start));
-    view::SceneSnapshot above(controls.first(start));
-
-    QRegion groundStale, sceneStale;
+    std::optional<view::Box> afresh;
     if (!fits(logicalSize, dpr)) {
         // A new window, a resize or a move to a screen of another density: start afresh.
         for (QImage* image : {&ground_, &scene_}) {
             *image = QImage(deviceSize(logicalSize, dpr), QImage::Format_RGB32);
             image->setDevicePixelRatio(dpr);
         }
-        groundStale = sceneStale = QRect(QPoint(0, 0), logicalSize);
-    } else {
-        groundStale = changedRegion(groundHeld_, ground);
-        sceneStale = groundStale + changedRegion(aboveHeld_, above);
+        afresh = toView(QRect(QPoint(0, 0), logicalSize));
     }
-    groundHeld_ = std::move(ground);
-    aboveHeld_ = std::move(above);
+    const view::KeptLayers::Stale stale = kept_.update(form, afresh);
+    const QRegion groundStale = toQRegion(stale.ground);
+    const QRegion sceneStale = toQRegion(stale.scene);
 
     // Box by box, for the same reason as the copies.
     if (!groundStale.isEmpty()) {

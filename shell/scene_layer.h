@@ -7,7 +7,7 @@
 
 #include "scene/form.h"
 #include "shell/scene_painter.h"
-#include "view/scene_snapshot.h"
+#include "view/kept_layers.h"
 
 namespace velquo::shell {
 
@@ -32,8 +32,8 @@ class SceneLayer {
     bool fits(QSize logicalSize, qreal dpr) const;
 
     QImage ground_, scene_;
-    // What the two images show of the controls in each, while they are not null.
-    view::SceneSnapshot groundHeld_, aboveHeld_;
+    // Where the two images must be drawn again (view::KeptLayers).
+    view::KeptLayers kept_;
 };
 
 }  // namespace velquo::shell

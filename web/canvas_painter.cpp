@@ -76,8 +76,11 @@ void CanvasPainter::forgetPictures() {
 void CanvasPainter::paint(const scene::Form& form, double scale, Canvas canvas) {
     const auto controls = form.controls();
     const std::size_t start = view::groundStart(form);
-    view::SceneSnapshot ground(controls.subspan(start));
-    view::SceneSnapshot above(controls.first(start));
+    const bool afresh = canvas == Canvas::Cleared || !held_ || scale != dpr_;
+    dpr_ = scale;
+    held_ = true;
+    const view::KeptLayers::Stale stale =
+        kept_.update(form, afresh ? std::optional(view::clientBox(form)) : std::nullopt);
     // The first control stored lies on top, so the controls above the ground are drawn from
     // the last of them up.
     const auto paintAbove = [&](const view::Box* area) {
@@ -94,28 +97,21 @@ void CanvasPainter::paint(const scene::Form& form, double scale, Canvas canvas) 
         }
     };
 
-    if (canvas == Canvas::Cleared || !held_ || scale != dpr_) {
-        dpr_ = scale;
+    if (afresh) {
         paintGround(form, start);
         canvasCopyGround(-1, -1, -1, -1);
         paintAbove(nullptr);
-    } else {
-        std::vector<view::Box> stale = view::SceneSnapshot::changedBoxes(groundHeld_, ground);
-        if (!stale.empty())
-            paintGround(form, start);
-        for (const view::Box& box : view::SceneSnapshot::changedBoxes(aboveHeld_, above))
-            stale.push_back(box);
-        for (const view::Box& box : stale) {
-            const view::Box area = reach(box);
-            canvasCopyGround(area.left, area.top, area.width(), area.height());
-            canvasClip(area.left, area.top, area.width(), area.height());
-            paintAbove(&area);
-            canvasUnclip();
-        }
+        return;
     }
-    groundHeld_ = std::move(ground);
-    aboveHeld_ = std::move(above);
-    held_ = true;
+    if (!stale.ground.empty())
+        paintGround(form, start);
+    for (const view::Box& box : stale.scene) {
+        const view::Box area = reach(box);
+        canvasCopyGround(area.left, area.top, area.width(), area.height());
+        canvasClip(area.left, area.top, area.width(), area.height());
+        paintAbove(&area);
+        canvasUnclip();
+    }
 }
 
 void CanvasPainter::paintGround(const scene::Form& form, std::size_t start) {

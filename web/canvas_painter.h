@@ -10,7 +10,7 @@
 
 #include "scene/form.h"
 #include "view/box.h"
-#include "view/scene_snapshot.h"
+#include "view/kept_layers.h"
 
 namespace velquo::web {
 
@@ -69,9 +69,10 @@ class CanvasPainter {
     const TextBlock& textBlock(const scene::Control& c, int areaWidth);
 
     double dpr_ = 1;
-    // What the canvas and the ground show, when they show the form's load at dpr_.
+    // Whether the canvas and the ground show the form's load at dpr_, and where they must be
+    // drawn again.
     bool held_ = false;
-    view::SceneSnapshot groundHeld_, aboveHeld_;
+    view::KeptLayers kept_;
     std::map<TextKey, TextBlock> texts_;
     std::unordered_set<std::int32_t> pagePictures_;  // handles the page holds a bitmap of
 };
