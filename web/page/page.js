@@ -577,7 +577,9 @@
     game.start();
     followVisibility();
     // After the first load the page plays without the network: the worker keeps every file.
-    navigator.serviceWorker?.register("sw.js");
+    // It starts once the first frame is on its way (this frame's callbacks run after the
+    // scene's), so that its fetches never delay it.
+    requestAnimationFrame(() => setTimeout(() => navigator.serviceWorker?.register("sw.js")));
   }
 
   start();
