@@ -9,10 +9,14 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc)
 
-# Habits first, as they take seconds: every C++ file laid out as .clang-format says, and every
-# shell script clean under shellcheck.
+# Habits first, as they take seconds: every C++ file laid out as .clang-format says, every
+# shell script clean under shellcheck, and no toolkit header below the two front ends.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
+if git grep -nE '#include *<(Q[A-Za-z]|emscripten)' -- view game runtime scene decode assets; then
+    echo "test.sh: a toolkit header below shell/ and web/ (above)" >&2
+    exit 1
+fi
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci --parallel "$jobs"
