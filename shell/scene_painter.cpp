@@ -14,21 +14,13 @@
 #include "shell/pixels.h"
 #include "shell/scene_image.h"
 #include "shell/text_layout.h"
+#include "view/draw.h"
 #include "view/looks.h"
 
 namespace velquo::shell {
 
 using scene::Control;
 using scene::Kind;
-
-namespace {
-
-void fillBorder(QPainter& p, const QRect& box, int width, const QColor& colour) {
-    for (const view::Box& bar : view::borderBars(toView(box), width))
-        p.fillRect(toQRect(bar), colour);
-}
-
-}  // namespace
 
 ScenePainter::ScenePainter(QPalette system) : system_(std::move(system)) {}
 
@@ -37,6 +29,7 @@ QColor ScenePainter::colour(scene::Colour c) const {
 }
 
 void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty, Part part) {
+    p_ = &p;
     const PainterState saved(p);
     p.setClipRegion(dirty);
     if (part != Part::AboveGround) {
@@ -53,68 +46,41 @@ void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& di
         const Control& c = *it;
         if (!c.visible || !dirty.intersects(drawnBounds(c)))
             continue;
-        switch (c.kind) {
-            case Kind::Shape:
-                paintShape(p, c);
-                break;
-            case Kind::Label:
-                paintLabel(p, c);
-                break;
-            case Kind::Image:
-                paintImage(p, c);
-                break;
-            case Kind::CommandButton:
-            case Kind::TextBox:
-            case Kind::Timer:
-                break;
-        }
+        view::drawControl(c, *this);
     }
 }
 
-void ScenePainter::paintShape(QPainter& p, const Control& c) const {
-    const QRect box = pixelBox(c);
-    if (c.shape == scene::ShapeKind::Rectangle) {
-        if (c.backStyle == scene::BackStyle::Opaque)
-            p.fillRect(box, colour(c.backColor));
-        if (c.fillStyle == scene::FillStyle::Solid)
-            p.fillRect(box, colour(c.fillColor));
-        if (c.borderWidth > 0)
-            fillBorder(p, box, c.borderWidth, colour(c.borderColor));
-        return;
-    }
-
-    const view::Disc d = view::discIn(toView(box));
-    const auto circle = [&d](double radius) {
-        return QRectF(d.centreX - radius, d.centreY - radius, 2 * radius, 2 * radius);
-    };
-    const PainterState saved(p);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    for (const auto& [filled, fill] :
-         {std::pair{c.backStyle == scene::BackStyle::Opaque, c.backColor},
-          std::pair{c.fillStyle == scene::FillStyle::Solid, c.fillColor}}) {
-        if (!filled)
-            continue;
-        p.setBrush(colour(fill));
-        p.drawEllipse(circle(d.diameter / 2.0));
-    }
-    if (c.borderWidth > 0) {
-        p.setPen(QPen(colour(c.borderColor), c.borderWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle(view::borderRadius(d, c.borderWidth)));
-    }
+void ScenePainter::fill(const view::Box& box, scene::Colour c) {
+    p_->fillRect(toQRect(box), colour(c));
 }
 
-void ScenePainter::paintLabel(QPainter& p, const Control& c) {
-    const QRect box = pixelBox(c);
-    if (c.backStyle == scene::BackStyle::Opaque)
-        p.fillRect(box, colour(c.backColor));
-    if (c.borderStyle == scene::BorderStyle::FixedSingle)
-        fillBorder(p, box, 1, colour(scene::sys::WindowText));
-    const QRect area = toQRect(view::textArea(c));
-    if (c.caption.empty() || area.isEmpty())
-        return;
+namespace {
 
+QRectF circle(const view::Disc& disc, double radius) {
+    return {disc.centreX - radius, disc.centreY - radius, 2 * radius, 2 * radius};
+}
+
+}  // namespace
+
+void ScenePainter::fillDisc(const view::Disc& disc, scene::Colour c) {
+    const PainterState saved(*p_);
+    p_->setRenderHint(QPainter::Antialiasing);
+    p_->setPen(Qt::NoPen);
+    p_->setBrush(colour(c));
+    p_->drawEllipse(circle(disc, disc.diameter / 2.0));
+}
+
+void ScenePainter::strokeCircle(const view::Disc& disc, double radius, int width, scene::Colour c) {
+    const PainterState saved(*p_);
+    p_->setRenderHint(QPainter::Antialiasing);
+    p_->setPen(QPen(colour(c), width));
+    p_->setBrush(Qt::NoBrush);
+    p_->drawEllipse(circle(disc, radius));
+}
+
+void ScenePainter::caption(const Control& c, const view::Box& textArea) {
+    QPainter& p = *p_;
+    const QRect area = toQRect(textArea);
     TextBlock& block = textBlock(c, area.width());
     const PainterState saved(p);
     p.setClipRect(area, Qt::IntersectClip);
@@ -179,12 +145,9 @@ ScenePainter::TextBlock& ScenePainter::textBlock(const Control& c, int areaWidth
     return texts_.emplace(key, std::move(block)).first->second;
 }
 
-void ScenePainter::paintImage(QPainter& p, const Control& c) {
-    if (!c.picture || c.picture->image().empty())
-        return;
-    const QRect box = pixelBox(c);
-    if (box.isEmpty())
-        return;
+void ScenePainter::picture(const Control& c, const view::Box& pixels) {
+    QPainter& p = *p_;
+    const QRect box = toQRect(pixels);
     if (!c.stretch)
         scene::programmerError(c.displayName() + " does not stretch its picture to its box");
     const qreal dpr = p.device()->devicePixelRatio();

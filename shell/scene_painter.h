@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scene/form.h"
+#include "view/draw.h"
 
 namespace velquo::shell {
 
@@ -20,7 +21,7 @@ namespace velquo::shell {
 // shapes from the last stored to the first, so the first stored lies on top. Buttons are
 // real widgets and paint themselves above this layer. Needs no window: it paints into any
 // QPainter, a window's or a QImage's, in logical pixels of 15 twips.
-class ScenePainter {
+class ScenePainter final : private view::Primitives {
   public:
     // `system` supplies the system colours (window text, button face, button text).
     explicit ScenePainter(QPalette system);
@@ -62,9 +63,13 @@ class ScenePainter {
     using TextKey = std::tuple<std::string, std::string, float, int, int>;
     using PictureKey = std::tuple<std::int32_t, int, int>;
 
-    void paintShape(QPainter& p, const scene::Control& c) const;
-    void paintLabel(QPainter& p, const scene::Control& c);
-    void paintImage(QPainter& p, const scene::Control& c);
+    // The view draws each control (view::drawControl) through these, onto p_.
+    void fill(const view::Box& box, scene::Colour colour) override;
+    void fillDisc(const view::Disc& disc, scene::Colour colour) override;
+    void strokeCircle(const view::Disc& disc, double radius, int width,
+                      scene::Colour colour) override;
+    void caption(const scene::Control& label, const view::Box& area) override;
+    void picture(const scene::Control& image, const view::Box& box) override;
     TextBlock& textBlock(const scene::Control& c, int areaWidth);
     static void drawLines(QPainter& p, const TextBlock& block, const scene::Control& c,
                           const QRect& area, bool ownBold);
@@ -73,6 +78,7 @@ class ScenePainter {
     QColor colour(scene::Colour c) const;
 
     QPalette system_;
+    QPainter* p_ = nullptr;  // the painter of the paint under way
     std::map<TextKey, TextBlock> texts_;
     std::map<PictureKey, ScaledPicture> pictures_;
 };

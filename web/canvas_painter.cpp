@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "view/draw.h"
 #include "view/looks.h"
 #include "web/utf8.h"
 
@@ -93,7 +94,7 @@ void CanvasPainter::paint(const scene::Form& form, double scale, Canvas canvas) 
                          drawn.bottom <= area->top || area->bottom <= drawn.top)) {
                 continue;
             }
-            paintControl(c);
+            view::drawControl(c, *this);
         }
     };
 
@@ -120,27 +121,9 @@ void CanvasPainter::paintGround(const scene::Form& form, std::size_t start) {
     const auto controls = form.controls();
     for (std::size_t i = controls.size(); i-- > start;) {
         if (controls[i].visible)
-            paintControl(controls[i]);
+            view::drawControl(controls[i], *this);
     }
     canvasTarget(0);
-}
-
-void CanvasPainter::paintControl(const Control& c) {
-    switch (c.kind) {
-        case Kind::Shape:
-            paintShape(c);
-            break;
-        case Kind::Label:
-            paintLabel(c);
-            break;
-        case Kind::Image:
-            paintImage(c);
-            break;
-        case Kind::CommandButton:
-        case Kind::TextBox:
-        case Kind::Timer:
-            break;
-    }
 }
 
 view::Box CanvasPainter::reach(const view::Box& css) const {
@@ -158,52 +141,23 @@ view::Box CanvasPainter::device(const view::Box& css) const {
     return {device(css.left), device(css.top), device(css.right), device(css.bottom)};
 }
 
-void CanvasPainter::fillRect(const view::Box& box, scene::Colour colour) const {
+void CanvasPainter::fill(const view::Box& box, scene::Colour colour) {
     const view::Box d = device(box);
     if (!d.empty())
         canvasFillRect(d.left, d.top, d.width(), d.height(), colour);
 }
 
-void CanvasPainter::fillBorder(const view::Box& box, int width, scene::Colour colour) const {
-    for (const view::Box& bar : view::borderBars(box, width)) fillRect(bar, colour);
+void CanvasPainter::fillDisc(const view::Disc& disc, scene::Colour colour) {
+    canvasFillDisc(disc.centreX * dpr_, disc.centreY * dpr_, disc.diameter / 2.0 * dpr_, colour);
 }
 
-void CanvasPainter::paintShape(const Control& c) const {
-    const view::Box box = view::pixelBox(c);
-    if (c.shape == scene::ShapeKind::Rectangle) {
-        if (c.backStyle == scene::BackStyle::Opaque)
-            fillRect(box, c.backColor);
-        if (c.fillStyle == scene::FillStyle::Solid)
-            fillRect(box, c.fillColor);
-        if (c.borderWidth > 0)
-            fillBorder(box, c.borderWidth, c.borderColor);
-        return;
-    }
-
-    const view::Disc disc = view::discIn(box);
-    const double cx = disc.centreX * dpr_;
-    const double cy = disc.centreY * dpr_;
-    const double r = disc.diameter / 2.0 * dpr_;
-    if (c.backStyle == scene::BackStyle::Opaque)
-        canvasFillDisc(cx, cy, r, c.backColor);
-    if (c.fillStyle == scene::FillStyle::Solid)
-        canvasFillDisc(cx, cy, r, c.fillColor);
-    if (c.borderWidth > 0) {
-        canvasStrokeCircle(cx, cy, view::borderRadius(disc, c.borderWidth) * dpr_,
-                           c.borderWidth * dpr_, c.borderColor);
-    }
+void CanvasPainter::strokeCircle(const view::Disc& disc, double radius, int width,
+                                 scene::Colour colour) {
+    canvasStrokeCircle(disc.centreX * dpr_, disc.centreY * dpr_, radius * dpr_, width * dpr_,
+                       colour);
 }
 
-void CanvasPainter::paintLabel(const Control& c) {
-    const view::Box box = view::pixelBox(c);
-    if (c.backStyle == scene::BackStyle::Opaque)
-        fillRect(box, c.backColor);
-    if (c.borderStyle == scene::BorderStyle::FixedSingle)
-        fillBorder(box, 1, scene::sys::WindowText);
-    const view::Box area = view::textArea(c);
-    if (c.caption.empty() || area.empty())
-        return;
-
+void CanvasPainter::caption(const Control& c, const view::Box& area) {
     const TextBlock& block = textBlock(c, area.width());
     const std::string deviceFont = cssFont(c.font, view::emPixels(c.font) * dpr_);
     const view::Box clip = device(area);
@@ -243,12 +197,7 @@ const CanvasPainter::TextBlock& CanvasPainter::textBlock(const Control& c, int a
     return texts_.emplace(std::move(key), std::move(block)).first->second;
 }
 
-void CanvasPainter::paintImage(const Control& c) {
-    if (!c.picture || c.picture->image().empty())
-        return;
-    const view::Box box = view::pixelBox(c);
-    if (box.empty())
-        return;
+void CanvasPainter::picture(const Control& c, const view::Box& box) {
     const std::int32_t handle = c.picture->handle();
     if (pagePictures_.insert(handle).second) {
         const auto& image = c.picture->image();

@@ -10,6 +10,7 @@
 
 #include "scene/form.h"
 #include "view/box.h"
+#include "view/draw.h"
 #include "view/kept_layers.h"
 
 namespace velquo::web {
@@ -33,7 +34,7 @@ enum class Canvas { Kept, Cleared };
 // what lies below it, painted whole whenever any of it changes. Each changed box of the
 // scene is copied from the ground and the controls above it that reach into the box are drawn
 // again, clipped to it, which leaves the canvas as painting it whole would.
-class CanvasPainter {
+class CanvasPainter final : private view::Primitives {
   public:
     // Brings the canvas up to date with the form, `scale` device pixels to a pixel of the
     // scene: whole after a new load, at a new scale or on a cleared canvas.
@@ -57,15 +58,16 @@ class CanvasPainter {
     int device(double css) const;
     // A box of CSS pixels, each edge placed on the device pixel nearest to it.
     view::Box device(const view::Box& css) const;
-    void fillRect(const view::Box& box, scene::Colour colour) const;
-    void fillBorder(const view::Box& box, int width, scene::Colour colour) const;
     // Every device pixel a box of the scene can touch, its antialiased edges included.
     view::Box reach(const view::Box& css) const;
     void paintGround(const scene::Form& form, std::size_t start);
-    void paintControl(const scene::Control& c);
-    void paintShape(const scene::Control& c) const;
-    void paintLabel(const scene::Control& c);
-    void paintImage(const scene::Control& c);
+    // The view draws each control (view::drawControl) through these.
+    void fill(const view::Box& box, scene::Colour colour) override;
+    void fillDisc(const view::Disc& disc, scene::Colour colour) override;
+    void strokeCircle(const view::Disc& disc, double radius, int width,
+                      scene::Colour colour) override;
+    void caption(const scene::Control& label, const view::Box& area) override;
+    void picture(const scene::Control& image, const view::Box& box) override;
     const TextBlock& textBlock(const scene::Control& c, int areaWidth);
 
     double dpr_ = 1;
