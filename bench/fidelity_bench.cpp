@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/report.h"
+#include "bench/x_server.h"
 #include "runtime/runtime.h"
 #include "scene/colour.h"
 #include "shell/application_setup.h"
@@ -193,6 +194,7 @@ class Bench {
         std::int64_t aimUs = 0;
         std::optional<std::int64_t> goUs;     // where the press was placed: its X time
         std::optional<std::int64_t> frameUs;  // the first frame with Hero moved, on screen
+        std::int64_t firstTickUs = 0;         // when the jump's first tick ran
         std::int64_t landingWallUs = 0;
         int flightMs = 0;
         std::vector<std::int64_t> lapWallUs;
@@ -256,8 +258,13 @@ class Bench {
         } else if (c == "Go" && !g.goUs) {
             g.goUs = d.atUs;
         } else if (c == "Timer5" && g.goUs && !g.frameUs) {
-            // Once this tick's repaint is on its way to the X server, control is back here.
-            QTimer::singleShot(0, qApp, [this] { game_now_.frameUs = clock_.nowUs(); });
+            // Once this tick's repaint is on its way to the X server, control is back here;
+            // the frame is shown once the server has it.
+            g.firstTickUs = wallUs;
+            QTimer::singleShot(0, qApp, [this] {
+                bench::waitForTheServer();
+                game_now_.frameUs = clock_.nowUs();
+            });
             g.landingWallUs = wallUs;
         } else if (c == "Timer5" && g.goUs) {
             g.landingWallUs = wallUs;
@@ -312,7 +319,7 @@ class Bench {
                                               : "the game at nice 19, busy processes on twice "
                                                 "the cores";
         int asMeant = 0, caught = 0;
-        std::vector<double> jumpOff, lapOff, toFrame;
+        std::vector<double> jumpOff, lapOff, toFrame, toFirstTick;
         for (const auto& [g, wasCaught] : played_) {
             if (g.lapWallUs.size() >= 2) {
                 const auto span = static_cast<double>(g.lapWallUs.back() - g.lapWallUs.front());
@@ -324,8 +331,10 @@ class Bench {
                 continue;
             const auto flown = static_cast<double>(g.landingWallUs - *g.goUs);
             jumpOff.push_back(std::abs(flown / (g.flightMs * 1000.0) - 1) * 100);
-            if (g.frameUs)
+            if (g.frameUs) {
                 toFrame.push_back(static_cast<double>(*g.frameUs - *g.goUs) / 1000);
+                toFirstTick.push_back(static_cast<double>(g.firstTickUs - *g.goUs) / 1000);
+            }
             if (std::abs(static_cast<double>(*g.goUs - g.aimUs)) / 1000 > kAimToleranceMs)
                 continue;
             ++asMeant;
@@ -336,9 +345,9 @@ class Bench {
         };
         bench::Report report;
         if (kind_ == Load::Kind::Idle) {
-            report.distribution("go_to_first_frame", toFrame, "ms", {bench::Bound::AtMost, 10.5},
-                                "the Go press's X time to the repaint with Hero moved handed to "
-                                "the X server; yardstick: the first Timer5 tick at 10 ms");
+            report.ratio("go_to_first_frame", toFrame, toFirstTick, "ms", "first Timer5 tick", 1.05,
+                         "from the Go press's X time to the X server holding the repaint with "
+                         "Hero moved, against the delivery of the tick that moved him");
         }
         if (kind_ == Load::Kind::Idle) {
             const std::vector<double> blocks = homePageRequestBlocks();

@@ -5,15 +5,17 @@
 //                         paints one colour, started in turn with the game
 //   load_form_cold        the first load of a process, started as the game starts: the fonts
 //                         set up from nothing, the pictures decoded while Qt starts
-//   cpu_meter_phase       the processor time it takes while the meter climbs
+//   cpu_meter_phase       the processor time it takes while the meter climbs, against a Qt
+//                         window that repaints one box as often, beside it
 //   rss_shipped           its resident memory at its peak, after the meter phase
 //
 //   velquo_launch_bench first-frame <runs> <game> <yardstick window>
 //   velquo_launch_bench cold-load <runs> <cold load program>
-//   velquo_launch_bench meter-cpu <seconds> <game>
+//   velquo_launch_bench meter-cpu <samples> <game> <yardstick window>
 //
 // A frame is seen through the X Damage extension: the first damage the server reports on a
-// new top-level window of at least 100 x 100 pixels is the first frame drawn into it.
+// new top-level window made at least 100 x 100 pixels (Qt's helper windows are 1 x 1) is the
+// first frame drawn into it, however small that frame's damage.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
@@ -22,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,13 +97,12 @@ class Watcher {
             while (XPending(display_)) {
                 XEvent e;
                 XNextEvent(display_, &e);
-                if (e.type == CreateNotify &&
-                    e.xcreatewindow.parent == DefaultRootWindow(display_)) {
-                    XDamageCreate(display_, e.xcreatewindow.window, XDamageReportNonEmpty);
+                const XCreateWindowEvent& made = e.xcreatewindow;
+                if (e.type == CreateNotify && made.parent == DefaultRootWindow(display_) &&
+                    made.width >= 100 && made.height >= 100) {
+                    XDamageCreate(display_, made.window, XDamageReportNonEmpty);
                 } else if (e.type == damageEvent_ + XDamageNotify) {
-                    const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
-                    if (d.geometry.width >= 100 && d.geometry.height >= 100)
-                        return msSince(started);
+                    return msSince(started);
                 }
             }
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
@@ -129,22 +132,22 @@ int firstFrame(int runs, const std::string& game, const std::string& yardstick) 
         std::vector<double> ms;
     };
     Starts gameStarts{{game}, {}}, text{{yardstick, "text"}, {}}, bare{{yardstick, "bare"}, {}};
-    // In turn, so that a busier moment of the machine weighs on all three alike.
+    // In turn, the order rotated at every round, so that a busier moment of the machine and
+    // the place in the round (a start just after another's end) weigh on all three alike.
+    std::array<Starts*, 3> order{&gameStarts, &text, &bare};
     for (int i = 0; i < runs; ++i) {
-        for (Starts* s : {&gameStarts, &text, &bare}) {
+        for (Starts* s : order) {
             pid_t pid = 0;
             s->ms.push_back(watcher.startAndWaitForFrame(s->command, pid));
             stop(pid);
         }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
     }
-    const double ratio = spreadOf(gameStarts.ms).median / spreadOf(text.ms).median;
     Report report;
-    report.figure("start_to_first_frame", ratio, "x text window", {Bound::AtMost, 1.1},
-                  "medians of " + std::to_string(runs) + " interleaved starts; game " +
-                      spread(gameStarts.ms) + "; yardsticks: text window " + spread(text.ms) +
-                      ", bare window " + spread(bare.ms) + ", " +
-                      formatNumber(spreadOf(gameStarts.ms).median / spreadOf(bare.ms).median) +
-                      " x bare");
+    report.ratio("start_to_first_frame", gameStarts.ms, text.ms, "ms", "text window", 1.1,
+                 "starts interleaved in rotated order; bare window " + spread(bare.ms) + ", " +
+                     formatNumber(spreadOf(gameStarts.ms).median / spreadOf(bare.ms).median) +
+                     " x bare");
     return report.exitStatus();
 }
 
@@ -205,23 +208,37 @@ double peakRssMb(pid_t pid) {
     die("cannot read the game's resident memory");
 }
 
-int meterCpu(double seconds, const std::string& game) {
+// The game's processor time while the meter climbs, sampled `samples` times over 2 s beside
+// a bare Qt window that repaints one box of a meter segment's size as often, both running
+// at once on the same X server.
+int meterCpu(int samples, const std::string& game, const std::string& yardstick) {
     Watcher watcher;
-    pid_t pid = 0;
-    watcher.startAndWaitForFrame({game}, pid);
+    pid_t gamePid = 0, boxPid = 0;
+    watcher.startAndWaitForFrame({game}, gamePid);
+    watcher.startAndWaitForFrame({yardstick, "box"}, boxPid);
     // The start-up itself is not the meter phase.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double cpu0 = cpuSeconds(pid);
-    const Clock::time_point t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double percent = (cpuSeconds(pid) - cpu0) / (msSince(t0) / 1000) * 100;
-    const double rss = peakRssMb(pid);
-    stop(pid);
+    constexpr double kSampleSeconds = 2;
+    std::vector<double> gamePercent, boxPercent;
+    for (int i = 0; i < samples; ++i) {
+        const double game0 = cpuSeconds(gamePid), box0 = cpuSeconds(boxPid);
+        const Clock::time_point t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSampleSeconds));
+        const double seconds = msSince(t0) / 1000;
+        gamePercent.push_back((cpuSeconds(gamePid) - game0) / seconds * 100);
+        boxPercent.push_back((cpuSeconds(boxPid) - box0) / seconds * 100);
+    }
+    const double rss = peakRssMb(gamePid);
+    stop(gamePid);
+    stop(boxPid);
     Report report;
-    report.figure("cpu_meter_phase", percent, "%", {Bound::AtMost, 3},
-                  "of one core, over " + formatNumber(seconds) + " s");
+    report.ratio("cpu_meter_phase", gamePercent, boxPercent, "% of one core", "box window", 1.3,
+                 formatNumber(kSampleSeconds) +
+                     " s samples, side by side; the box window "
+                     "repaints one meter segment's box every 30 ms");
     report.figure("rss_shipped", rss, "MB", {Bound::AtMost, 60},
-                  "peak of the shipped game after " + formatNumber(seconds + 1) + " s of meter");
+                  "peak of the shipped game after " + formatNumber(1 + samples * kSampleSeconds) +
+                      " s of meter");
     return report.exitStatus();
 }
 
@@ -233,9 +250,9 @@ int main(int argc, char** argv) {
         return firstFrame(std::atoi(argv[2]), argv[3], argv[4]);
     if (mode == "cold-load" && argc == 4)
         return coldLoad(std::atoi(argv[2]), argv[3]);
-    if (mode == "meter-cpu" && argc == 4)
-        return meterCpu(std::atof(argv[2]), argv[3]);
+    if (mode == "meter-cpu" && argc == 5)
+        return meterCpu(std::atoi(argv[2]), argv[3], argv[4]);
     die("usage: velquo_launch_bench first-frame <runs> <game> <yardstick window>\n"
         "       velquo_launch_bench cold-load <runs> <cold load program>\n"
-        "       velquo_launch_bench meter-cpu <seconds> <game>");
+        "       velquo_launch_bench meter-cpu <samples> <game> <yardstick window>");
 }

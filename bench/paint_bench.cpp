@@ -1,18 +1,21 @@
 // What a frame of the game's own window costs, shown on the X display named by DISPLAY at the
-// scale Qt is given (QT_SCALE_FACTOR), from the repaint until the X server holds the frame:
-//   paint_full       the whole client area, as after an expose
+// scale Qt is given (QT_SCALE_FACTOR), from the repaint until the X server holds the frame,
+// each judged against a bare Qt window doing the same beside it, in random interleaving:
+//   paint_full       the whole client area, as after an expose: a copy from the cached layer
+//   paint_new_load   a new load's window from its showing to its first frame on the server:
+//                    the scene drawn afresh, against a bare window's first frame
 //   paint_hero_step  the area one step of the jump changes, as the event pump repaints it
 //   load_form        a later load: the scene with all its controls and captions measured,
 //                    from the pictures decoded once for the run, once the fonts are set up
 //
 //   velquo_paint_bench [Google Benchmark options]
 #include <benchmark/benchmark.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 
 #include "bench/one_colour_window.h"
 #include "bench/report.h"
+#include "bench/x_server.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 #include "shell/application_setup.h"
@@ -32,14 +36,7 @@ namespace {
 
 using namespace velquo;
 using WallClock = std::chrono::steady_clock;
-
-// Waits until the X server has handled every request sent so far, the window's last frame
-// among them.
-void waitForTheServer() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11->connection();
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
+using bench::waitForTheServer;
 
 // One game in its shown window on a manual clock, up to the moment Hero is in the air.
 // Ticks are delivered straight to the runtime: the bench repaints the window itself.
@@ -145,6 +142,44 @@ void BM_PaintHeroStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintHeroStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Shows `window` and waits until its first frame is on the X server; the milliseconds that
+// took. Its first paint comes with its first expose, handled as the event loop gets it.
+double firstFrameMs(QWidget& window, const std::function<void()>& show) {
+    struct PaintSeen final : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            seen = seen || e->type() == QEvent::Paint;
+            return false;
+        }
+    } paint;
+    window.installEventFilter(&paint);
+    const auto start = WallClock::now();
+    show();
+    while (!paint.seen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForTheServer();
+    const double ms = std::chrono::duration<double, std::milli>(WallClock::now() - start).count();
+    window.removeEventFilter(&paint);
+    return ms;
+}
+
+void BM_PaintNewLoad(benchmark::State& state) {
+    Jump jump;
+    for (auto _ : state) {
+        shell::GameWindow window(jump.form(), {});
+        state.SetIterationTime(
+            firstFrameMs(window, [&] { window.open({}, &jump.form()("Stopu")); }) / 1000);
+    }
+}
+BENCHMARK(BM_PaintNewLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BareNewWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        bench::OneColourWindow bare;
+        state.SetIterationTime(firstFrameMs(bare, [&] { bare.show(); }) / 1000);
+    }
+}
+BENCHMARK(BM_BareNewWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_LoadForm(benchmark::State& state) {
     const runtime::FormFactory build = shell::windowForms();
     for (auto _ : state) {
@@ -185,17 +220,15 @@ int main(int argc, char** argv) {
 
     const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     const std::string at = "_scale" + bench::formatNumber(scale);
-    const auto note = [&](const char* yardstick) {
-        return "real window with the flush, scale " + bench::formatNumber(scale) +
-               "; yardstick: bare window " + bench::formatSpread(samples.ms[yardstick]) + " ms";
-    };
-    // Scales 2 and 3 have four and nine times the pixels of scale 1.
-    const double fullGoal = scale <= 1 ? 1.0 : scale <= 2 ? 1.5 : 3.0;
+    const std::string how = "real window with the flush, scale " + bench::formatNumber(scale);
     bench::Report report;
-    report.distribution("paint_full" + at, samples.ms["BM_PaintFull"], "ms",
-                        {bench::Bound::AtMost, fullGoal}, note("BM_BareFull"));
-    report.distribution("paint_hero_step" + at, samples.ms["BM_PaintHeroStep"], "ms",
-                        {bench::Bound::AtMost, 0.25}, note("BM_BareStep"));
+    report.ratio("paint_full" + at, samples.ms["BM_PaintFull"], samples.ms["BM_BareFull"], "ms",
+                 "bare window", 1.2, how + ", the whole client area copied from the layer");
+    report.ratio("paint_new_load" + at, samples.ms["BM_PaintNewLoad"],
+                 samples.ms["BM_BareNewWindow"], "ms", "bare window", 1.2,
+                 how + ", a new window's first frame drawn afresh");
+    report.ratio("paint_hero_step" + at, samples.ms["BM_PaintHeroStep"], samples.ms["BM_BareStep"],
+                 "ms", "bare window", 1.3, how + ", the bare window repainting the same two boxes");
     if (scale == 1) {
         report.distribution("load_form", samples.ms["BM_LoadForm"], "ms", {bench::Bound::AtMost, 3},
                             "warm: the fonts are set up");

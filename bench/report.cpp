@@ -78,6 +78,21 @@ bool Report::distribution(std::string_view name, const std::vector<double>& samp
     return print(name, formatSpread(samples), spreadOf(samples).median, unit, goal, true, counted);
 }
 
+bool Report::ratio(std::string_view name, const std::vector<double>& samples,
+                   const std::vector<double>& yardstick, std::string_view unit,
+                   std::string_view yardstickName, double limit, std::string_view note) {
+    const double r = spreadOf(samples).median / spreadOf(yardstick).median;
+    const std::string u = std::string(unit);
+    std::string measured = "this " + formatSpread(samples) + " " + u + ", " +
+                           std::string(yardstickName) + " " + formatSpread(yardstick) + " " + u +
+                           ", " + std::to_string(samples.size()) + " and " +
+                           std::to_string(yardstick.size()) + " runs";
+    if (!note.empty())
+        measured += "; " + std::string(note);
+    return print(name, formatNumber(r), r, "x " + std::string(yardstickName),
+                 {Bound::AtMost, limit}, false, measured);
+}
+
 bool Report::print(std::string_view name, const std::string& value, double judged,
                    std::string_view unit, Goal goal, bool ofMedian, std::string_view note) {
     // A figure that could not be measured (NaN) meets no goal.

@@ -5,6 +5,7 @@
 //
 //   name: value unit (goal: at most 1 ms; yardstick: bare window 38.1 ms) met
 //   name: min/median/max unit (goal: median at most 3 ms) MISSED
+//   name: 1.08 x bare window (goal: at most 1.2 x bare window; game ..., bare window ...) met
 //
 // A timing figure that misses its goal is news about the machine or the code, never a
 // failure of the command: only the correctness figures (no tick early, none lost, the random
@@ -49,6 +50,14 @@ class Report {
     // A distribution, judged by its median.
     bool distribution(std::string_view name, const std::vector<double>& samples,
                       std::string_view unit, Goal goal, std::string_view note = {});
+
+    // A timing figure judged against a yardstick measured in the same run, beside it: the
+    // ratio of the medians, at most `limit`. Both distributions are printed with it.
+    //   name: 1.08 x bare window (goal: at most 1.2 x bare window; game 0.5/0.52/0.9 ms,
+    //         bare window 0.44/0.48/0.7 ms, 15 runs each) met
+    bool ratio(std::string_view name, const std::vector<double>& samples,
+               const std::vector<double>& yardstick, std::string_view unit,
+               std::string_view yardstickName, double limit, std::string_view note = {});
 
     // EXIT_FAILURE once a correctness figure has missed its goal.
     int exitStatus() const;

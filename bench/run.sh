@@ -58,9 +58,11 @@ done
 figure "$bin/bench/velquo_launch_bench" first-frame 15 "$bin/shell/velquo" \
     "$bin/bench/velquo_yardstick_window"
 figure "$bin/bench/velquo_launch_bench" cold-load 15 "$bin/bench/velquo_cold_load"
-figure "$bin/bench/velquo_launch_bench" meter-cpu 10 "$bin/shell/velquo"
-figure "$bin/bench/velquo_window_session" play 60
+figure "$bin/bench/velquo_launch_bench" meter-cpu 10 "$bin/shell/velquo" \
+    "$bin/bench/velquo_yardstick_window"
+figure "$bin/bench/velquo_window_session" play 60 "$bin/bench/velquo_yardstick_window"
 figure "$bin/bench/velquo_window_session" soak $((soak_minutes * 60))
+figure "$bin/bench/velquo_window_session" reloads 2000
 # The game's timing with nothing else running, under CPU load, with the screen grabbed every
 # 100 ms, with Stop and Go each pressed while the game is stopped 250 ms, and at nice 19 beside
 # the CPU load: 30 games each, pressed through the X server.

@@ -2,11 +2,19 @@
 // runs it (steady clock, event pump, one precise timer) and played by a bench player through
 // the window's own buttons. Every tick is timed against the moment it was due.
 //
-//   velquo_window_session play <seconds>   timer_lateness_p50 / _p99, ticks early, gaps skipped,
-//                                          jump_pace and rss_peak, over games that stop the
-//                                          meter at every speed and take-off place
+//   velquo_window_session play <seconds> <yardstick window>
+//       timer_lateness_p50 / _p99 against a bare timerfd loop run beside the game for as long
+//       (velquo_yardstick_window timer), ticks early, gaps skipped, jump_pace and rss_peak,
+//       over games that stop the meter at every speed and take-off place
+//   velquo_window_session reloads <count>
+//       reload_rss_growth: resident memory after <count> もう一回 against after 100, each game
+//       played on a manual clock as fast as the window opens and paints
 //   velquo_window_session soak <seconds>   closing_scene_rss_drift: resident memory while
 //                                          the thank-you scrolls and the pictures come and go
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -17,7 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/report.h"
@@ -25,6 +35,8 @@
 #include "runtime/runtime.h"
 #include "shell/application_setup.h"
 #include "shell/running_game.h"
+
+extern char** environ;
 
 namespace {
 
@@ -63,13 +75,50 @@ class OpenClock final : public runtime::Clock {
     const Wall::time_point zero = Wall::now();
 };
 
+// The bare timerfd loop, started beside the game for the same time; its lateness, in ms,
+// one per wake-up, once it has ended.
+class BareTimer {
+  public:
+    BareTimer(const std::string& yardstick, double seconds) {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        std::string program = yardstick, mode = "timer", length = std::to_string(seconds);
+        char* argv[] = {program.data(), mode.data(), length.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        out_ = fdopen(ends[0], "r");
+    }
+    std::vector<double> lateness() {
+        std::vector<double> ms;
+        if (!out_)
+            return ms;
+        for (double v = 0; std::fscanf(out_, "%lf", &v) == 1;) ms.push_back(v);
+        std::fclose(out_);
+        out_ = nullptr;
+        if (pid_)
+            waitpid(pid_, nullptr, 0);
+        return ms;
+    }
+
+  private:
+    pid_t pid_ = 0;
+    std::FILE* out_ = nullptr;
+};
+
 enum class Mode { Play, Soak };
 
 class Session {
   public:
-    Session(Mode mode, double seconds)
+    Session(Mode mode, double seconds, std::string yardstick = {})
         : mode_(mode),
           seconds_(seconds),
+          yardstick_(std::move(yardstick)),
           game_(clock_, shell::openInBrowser),
           runtime_(game_.runtime),
           pump_(game_.pump) {
@@ -87,6 +136,9 @@ class Session {
     }
 
     int run() {
+        std::optional<BareTimer> bare;
+        if (mode_ == Mode::Play)
+            bare.emplace(yardstick_, seconds_);
         game_.start();
         newGame();
         QTimer::singleShot(std::chrono::milliseconds(static_cast<long>(seconds_ * 1000)), [this] {
@@ -94,7 +146,7 @@ class Session {
                 pump_.window()->close();
         });
         QApplication::exec();
-        return mode_ == Mode::Play ? reportPlay() : reportSoak();
+        return mode_ == Mode::Play ? reportPlay(bare->lateness()) : reportSoak();
     }
 
   private:
@@ -183,15 +235,20 @@ class Session {
             newGame();
     }
 
-    int reportPlay() const {
+    int reportPlay(const std::vector<double>& bare) const {
         bench::Report report;
         const std::string over = std::to_string(lateness_.size()) + " ticks over " +
                                  bench::formatNumber(seconds_) + " s";
-        report.figure("timer_lateness_p50", percentile(lateness_, 50), "ms",
-                      {bench::Bound::AtMost, 0.1}, over);
-        report.figure("timer_lateness_p99", percentile(lateness_, 99), "ms",
-                      {bench::Bound::AtMost, 1},
-                      "max " + bench::formatNumber(percentile(lateness_, 100)) + " ms");
+        for (const double p : {50.0, 99.0}) {
+            const double game = percentile(lateness_, p);
+            const double floor = bare.empty() ? NAN : percentile(bare, p);
+            report.figure("timer_lateness_p" + bench::formatNumber(p), game / floor,
+                          "x bare timerfd loop", {bench::Bound::AtMost, 1.2},
+                          "game " + bench::formatNumber(game) + " ms (max " +
+                              bench::formatNumber(percentile(lateness_, 100)) + " ms, " + over +
+                              "), bare loop beside it " + bench::formatNumber(floor) + " ms (" +
+                              std::to_string(bare.size()) + " wake-ups every 10 ms)");
+        }
         const auto early =
             std::count_if(lateness_.begin(), lateness_.end(), [](double ms) { return ms < 0; });
         report.figure("timer_ticks_early", static_cast<double>(early), "ticks",
@@ -231,6 +288,7 @@ class Session {
 
     const Mode mode_;
     const double seconds_;
+    const std::string yardstick_;
     OpenClock clock_;
     shell::RunningGame game_;
     runtime::Runtime& runtime_;
@@ -251,16 +309,71 @@ class Session {
     double heroStepAt_ = 0;  // when the latest step of the jump ran
 };
 
+// もう一回 `count` times as fast as the window allows: each game on a manual clock, its ticks
+// delivered through the pump as soon as they are due, Stop and Go pressed through the
+// window's buttons, every window shown and painted on the X server before the next load.
+int reloads(int count) {
+    runtime::ManualClock clock;
+    shell::RunningGame game(clock, shell::openInBrowser);
+    shell::EventPump& pump = game.pump;
+    runtime::Runtime& rt = game.runtime;
+    const auto press = [&](const char* name) {
+        pump.window()->findChild<QPushButton*>(name)->click();
+    };
+    const auto tickUntil = [&](const auto& done) {
+        while (!done()) {
+            clock.setUs(*rt.nextDueUs());
+            pump.deliverDueTicks();
+        }
+    };
+    game.start();
+    std::vector<std::pair<int, double>> rss;  // after so many loads
+    for (int load = 1; load <= count; ++load) {
+        // The window shown and painted, and the last but one deleted, as the program's own
+        // event loop does between two presses.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        press("Stopu");
+        tickUntil([&] { return rt.form()("Go").enabled; });
+        press("Go");
+        tickUntil([&] { return rt.form()("St").visible; });
+        press("St");
+        if (load == 100 || load % 500 == 0 || load == count) {
+            QCoreApplication::processEvents();
+            rss.emplace_back(load, statusMb("VmRSS"));
+        }
+    }
+    std::string levels;
+    for (const auto& [load, mb] : rss)
+        levels += (levels.empty() ? "" : ", ") + std::to_string(load) + ": " +
+                  bench::formatNumber(mb) + " MB";
+    bench::Report report;
+    report.figure("reload_rss_growth", rss.back().second - rss.front().second, "MB",
+                  {bench::Bound::AtMost, 1},
+                  "after " + std::to_string(count) + " もう一回 against after 100; " + levels);
+    if (pump.window())
+        pump.window()->close();
+    return report.exitStatus();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc == 3 ? argv[1] : "";
-    if (mode != "play" && mode != "soak") {
-        std::fprintf(stderr, "usage: velquo_window_session play|soak <seconds>\n");
+    const std::string mode = argc >= 3 ? argv[1] : "";
+    if (!(mode == "play" && argc == 4) && !(mode == "soak" && argc == 3) &&
+        !(mode == "reloads" && argc == 3)) {
+        std::fprintf(stderr,
+                     "usage: velquo_window_session play <seconds> <yardstick window>\n"
+                     "       velquo_window_session soak <seconds>\n"
+                     "       velquo_window_session reloads <count>\n");
         return EXIT_FAILURE;
     }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     shell::setUpApplication(app);
-    return Session(mode == "play" ? Mode::Play : Mode::Soak, std::atof(argv[2])).run();
+    if (mode == "reloads")
+        return reloads(std::atoi(argv[2]));
+    return Session(mode == "play" ? Mode::Play : Mode::Soak, std::atof(argv[2]),
+                   mode == "play" ? argv[3] : "")
+        .run();
 }

@@ -1,5 +1,7 @@
 #include "shell/application_setup.h"
 
+#include <malloc.h>
+
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -11,6 +13,13 @@
 namespace velquo::shell {
 
 void setUpApplication(QApplication& app) {
+    // Every load makes pictures of the whole window (the cached layer, the backing store's
+    // copy) and frees the last load's. glibc would raise its threshold for mapping large
+    // blocks on their first free and take the later ones from the heap, where what the game
+    // keeps between them pins the freed space: resident memory climbed 5.7 MB over the first
+    // 500 もう一回 that way before it levelled. With the threshold fixed, a freed picture
+    // goes back to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication::setApplicationName("velquo");
     QApplication::setDesktopFileName("velquo");
     if (QStyle* classic = QStyleFactory::create("Windows")) {

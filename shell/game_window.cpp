@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -78,6 +79,13 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
     for (std::size_t i = 1; i < focusOrder_.size(); ++i) {
         setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
     }
+}
+
+GameWindow::~GameWindow() {
+    // Qt's shared cache of the style's and the icons' pixmaps holds entries keyed by this
+    // window's palettes and icons, which no later window asks for; kept, they would fill it
+    // to its 10 MB, a kilobyte at every もう一回. The game keeps its own pictures anyway.
+    QPixmapCache::clear();
 }
 
 QPoint GameWindow::centredFor(const QMargins& frame) const {

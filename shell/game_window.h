@@ -33,6 +33,7 @@ class GameWindow final : public QWidget {
     };
 
     GameWindow(scene::Form& form, Handlers handlers);
+    ~GameWindow() override;
 
     // Shows the window in its normal state at the form's client size, its outer frame
     // (`frame` around the client area) centred on the screen, with the focus on `focus`.

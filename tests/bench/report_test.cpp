@@ -86,6 +86,24 @@ TEST(BenchReport, JudgesADistributionByItsMedian) {
               }));
 }
 
+TEST(BenchReport, JudgesARatioToItsYardstickByTheMedians) {
+    Printed out;
+    Report report(out.file());
+    EXPECT_TRUE(report.ratio("paint", {1, 1.1, 5}, {1, 1, 0.5}, "ms", "bare window", 1.2));
+    EXPECT_FALSE(report.ratio("start", {2, 3, 4}, {2, 2, 2}, "ms", "text window", 1.1, "rotated"));
+    // A yardstick that could not be measured judges nothing.
+    EXPECT_FALSE(report.ratio("cpu", {1}, {}, "%", "box window", 1.3));
+    EXPECT_EQ(out.lines(),
+              (std::vector<std::string>{
+                  "paint: 1.1 x bare window (goal: at most 1.2 x bare window; this 1/1.1/5 ms, "
+                  "bare window 0.5/1/1 ms, 3 and 3 runs) met",
+                  "start: 1.5 x text window (goal: at most 1.1 x text window; this 2/3/4 ms, "
+                  "text window 2/2/2 ms, 3 and 3 runs; rotated) MISSED",
+                  "cpu: n/a x box window (goal: at most 1.3 x box window; this 1/1/1 %, box window "
+                  "n/a %, 1 and 0 runs) MISSED"}));
+    EXPECT_EQ(report.exitStatus(), EXIT_SUCCESS);
+}
+
 TEST(BenchReport, OnlyAMissedCorrectnessFigureFailsTheRun) {
     Printed out;
     Report report(out.file());
