@@ -237,6 +237,21 @@ test("the arrow keys walk the buttons as Tab does while one holds the focus, and
   await context.close();
 });
 
+test("Space and Enter with Ctrl, Alt or Meta press nothing, as in the window; Shift+Space is Space", { timeout: 60000 }, async () => {
+  const { context, page } = await openGame(browser, server.url);
+  const stopped = () => page.evaluate(() => document.getElementById("Stopu").disabled);
+  for (const held of ["Control", "Alt", "Meta", "Control+Shift"]) {
+    for (const key of ["Space", "Enter"]) {
+      await page.keyboard.press(`${held}+${key}`);
+      assert.equal(await stopped(), false, `${held}+${key} pressed Stop`);
+    }
+  }
+  assert.equal(await focused(page), "Stopu");
+  await page.keyboard.press("Shift+Space");
+  assert.equal(await stopped(), true, "Shift+Space presses Stop");
+  await context.close();
+});
+
 test("HP opens the home page in a new tab without an opener, once, and the game goes on", { timeout: 60000 }, async () => {
   const { context, page } = await openGame(browser, server.url);
   const asked = [];

@@ -489,6 +489,11 @@
       pressMoment = e.timeStamp;
     }, { capture: true });
   }
+  // A button's Space clicks at the key's release: a release with Ctrl, Alt or Meta held
+  // presses nothing either.
+  document.addEventListener("keyup", (e) => {
+    if (game && e.key === " " && (e.altKey || e.ctrlKey || e.metaKey)) e.preventDefault();
+  });
   document.addEventListener("keydown", (e) => {
     if (!game) return;
     // A held key repeats; one press of the player's is one click, never more.
@@ -496,7 +501,13 @@
       e.preventDefault();
       return;
     }
-    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.altKey || e.ctrlKey || e.metaKey) {
+      // With Ctrl, Alt or Meta held, Space and Enter are a shortcut of the browser's or the
+      // player's own, never a press of the game's button, as in the window; Shift, which
+      // changes neither key, does not count.
+      if (e.key === " " || e.key === "Enter") e.preventDefault();
+      return;
+    }
     // The keys that move the focus, as the game decides. One it does not take keeps its
     // meaning for the page: past the last button (or before the first) Tab takes the focus out
     // of the page, as on any page, and an arrow with no button focused scrolls.
