@@ -17,10 +17,12 @@ namespace velquo::web {
 // decoded here, by the decoder the window uses too.
 class BrowserArt {
   public:
-    // Room for one picture's pixels, `width` x `height` 0xAARRGGBB words for the page to fill
-    // before it hands the art on. A picture the browser could not decode is left empty, and
-    // its control shows nothing.
-    std::span<std::uint32_t> room(assets::Art art, int width, int height);
+    // Room for one picture's pixels, `width` x `height` of them for the page to fill with the
+    // browser's bytes, red, green, blue and alpha, before it hands the art on. A picture the
+    // browser could not decode is left empty, and its control shows nothing.
+    std::span<std::uint8_t> room(assets::Art art, int width, int height);
+    // The room of `art` is filled: its pixels become the game's 0xAARRGGBB words.
+    void filled(assets::Art art);
 
     // The pictures and the icon, for every load of a game.
     scene::DecodedArt decoded() const;

@@ -41,8 +41,9 @@ EM_JS(void, canvasText,
       });
 EM_JS(void, canvasPicture, (std::int32_t handle, int x, int y, int w, int h),
       { Module.page.picture(handle, x, y, w, h); });
-EM_JS(void, pageAddPicture, (std::int32_t handle, int width, int height, const std::uint32_t* argb),
-      { Module.page.addPicture(handle, width, height, argb); });
+// The pixels go as the browser's bytes, red, green, blue and alpha.
+EM_JS(void, pageAddPicture, (std::int32_t handle, int width, int height, const std::uint32_t* rgba),
+      { Module.page.addPicture(handle, width, height, rgba); });
 EM_JS(void, pageForgetPictures, (), { Module.page.forgetPictures(); });
 EM_JS(double, measureText, (const char32_t* text, std::size_t length, const char* font),
       { return Module.page.measure(Module.page.string(text, length), UTF8ToString(font)); });
@@ -201,7 +202,12 @@ void CanvasPainter::picture(const Control& c, const view::Box& box) {
     const std::int32_t handle = c.picture->handle();
     if (pagePictures_.insert(handle).second) {
         const auto& image = c.picture->image();
-        pageAddPicture(handle, image.width, image.height, image.argb.data());
+        std::vector<std::uint32_t> rgba(image.argb.size());
+        // 0xAARRGGBB to the little-endian word of red, green, blue, alpha: 0xAABBGGRR.
+        std::transform(image.argb.begin(), image.argb.end(), rgba.begin(), [](std::uint32_t p) {
+            return (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+        });
+        pageAddPicture(handle, image.width, image.height, rgba.data());
     }
     const view::Box d = device(box);
     canvasPicture(handle, d.left, d.top, d.width(), d.height());

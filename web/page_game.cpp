@@ -216,11 +216,6 @@ int artCount() {
     return static_cast<int>(std::size(assets::kAllArt));
 }
 
-emscripten::val artBytes(int art) {
-    const auto bytes = assets::gif(assets::kAllArt[art]);
-    return emscripten::val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
-}
-
 // The scene's design size in CSS pixels, which the page scales to the viewport.
 emscripten::val sceneSize() {
     emscripten::val size = emscripten::val::object();
@@ -255,13 +250,21 @@ emscripten::val artRoom(BrowserArt& decoded, int art, int width, int height) {
     return emscripten::val(emscripten::typed_memory_view(pixels.size(), pixels.data()));
 }
 
+void artFilled(BrowserArt& decoded, int art) {
+    decoded.filled(assets::kAllArt[art]);
+}
+
+std::string artName(int art) {
+    return assets::kArtNames[art];
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(velquo_page) {
     emscripten::function("sceneSize", &sceneSize);
     emscripten::function("cssColour", &cssColour);
     emscripten::function("artCount", &artCount);
-    emscripten::function("artBytes", &artBytes);
+    emscripten::function("artName", &artName);
     emscripten::enum_<view::FocusKey>("FocusKey")
         .value("Tab", view::FocusKey::Tab)
         .value("ShiftTab", view::FocusKey::ShiftTab)
@@ -269,7 +272,10 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .value("Right", view::FocusKey::Right)
         .value("Up", view::FocusKey::Up)
         .value("Down", view::FocusKey::Down);
-    emscripten::class_<BrowserArt>("BrowserArt").constructor<>().function("room", &artRoom);
+    emscripten::class_<BrowserArt>("BrowserArt")
+        .constructor<>()
+        .function("room", &artRoom)
+        .function("filled", &artFilled);
     emscripten::class_<PageGame>("PageGame")
         .constructor<const BrowserArt&>()
         .function("start", &PageGame::start)

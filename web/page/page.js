@@ -138,16 +138,10 @@
       const m = fontMetrics(font);
       return m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
     },
+    // The pixels come as the canvas takes them, red, green, blue and alpha: one copy.
     addPicture(handle, width, height, address) {
-      const argb = core.HEAPU32.subarray(address >> 2, (address >> 2) + width * height);
-      const image = new ImageData(width, height);
-      for (let i = 0; i < argb.length; ++i) {
-        const p = argb[i];
-        image.data[4 * i] = (p >>> 16) & 0xff;
-        image.data[4 * i + 1] = (p >>> 8) & 0xff;
-        image.data[4 * i + 2] = p & 0xff;
-        image.data[4 * i + 3] = p >>> 24;
-      }
+      const pixels = new Uint8ClampedArray(core.HEAPU8.subarray(address, address + 4 * width * height));
+      const image = new ImageData(pixels, width, height);
       const holder = document.createElement("canvas");
       holder.width = width;
       holder.height = height;
@@ -539,29 +533,38 @@
     if (game) game.close();
   });
 
-  // The browser decodes each built-in picture from the bytes the core carries: its first
-  // frame, with the transparent colour left out. The pixels go into the art handed to the
-  // game.
-  async function decodeArt() {
-    const decoded = await Promise.all(Array.from({ length: core.artCount() }, async (_, art) => {
-      const bytes = core.artBytes(art).slice();
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/gif" }), {
+  // The built-in pictures, each a file beside the page, in the order of the game's list of
+  // them (assets/CMakeLists.txt); the core checks their names. The browser fetches and decodes
+  // them while it compiles the core: each one's first frame, with the transparent colour left
+  // out, as the browser's bytes, red, green, blue and alpha. One that fails stays empty.
+  const artFiles = ["art/FaceNoWay.gif", "art/FaceTry.gif", "art/FaceGotIt.gif",
+    "art/FinSmall.gif", "art/FinLarge.gif"];
+  const decoding = Promise.all(artFiles.map(async (file) => {
+    try {
+      const bitmap = await createImageBitmap(await (await fetch(file)).blob(), {
         premultiplyAlpha: "none",
         colorSpaceConversion: "none",
       });
-      const surface = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const c = surface.getContext("2d");
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
       c.drawImage(bitmap, 0, 0);
       return c.getImageData(0, 0, bitmap.width, bitmap.height);
-    }));
+    } catch {
+      return null;
+    }
+  }));
+
+  // The decoded pictures copied into the art handed to the game, one copy each.
+  async function decodedArt() {
+    const names = Array.from({ length: core.artCount() }, (_, i) => core.artName(i));
+    if (names.length !== artFiles.length ||
+      names.some((name, i) => !artFiles[i].startsWith(`art/${name}.`))) {
+      throw new Error(`the page's pictures ${artFiles} are not the game's ${names}`);
+    }
     const art = new core.BrowserArt();
-    decoded.forEach(({ width, height, data }, index) => {
-      const argb = art.room(index, width, height);
-      for (let i = 0; i < argb.length; ++i) {
-        argb[i] =
-          ((data[4 * i + 3] << 24) | (data[4 * i] << 16) | (data[4 * i + 1] << 8) |
-            data[4 * i + 2]) >>> 0;
-      }
+    (await decoding).forEach((image, index) => {
+      if (!image) return;
+      art.room(index, image.width, image.height).set(image.data);
+      art.filled(index);
     });
     return art;
   }
@@ -572,12 +575,13 @@
       document.getElementById("no-wasm").hidden = false;
       return;
     }
-    // The pictures are decoded while the faces still load.
+    // The core compiles while the pictures decode and the faces load; the first frame is
+    // painted as soon as all three are ready.
     const [art] = await Promise.all([
       createVelquo({ page }).then((module) => {
         core = module;
         ({ width: sceneWidth, height: sceneHeight } = core.sceneSize());
-        return decodeArt();
+        return decodedArt();
       }),
       // Every face the style sheet declares: the layout's two.
       ...[...document.fonts].map((face) => face.load()),
