@@ -29,9 +29,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,24 +177,22 @@ int coldLoad(int runs, const std::string& program) {
     return report.exitStatus();
 }
 
-// The fields of /proc/<pid>/stat after the command name, which is in parentheses and may
-// hold spaces.
-std::vector<std::string> statFields(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
-    if (fields.size() < 13)
-        die("cannot read the game's processor time");
-    return fields;
-}
-
-// User plus system time the process has used, in seconds.
+// The processor time all of the process's threads have used, in seconds, to the nanosecond
+// (the scheduler's own count; /proc's user and system times come in 10 ms ticks, too coarse
+// for a process that runs 1 % of the time).
 double cpuSeconds(pid_t pid) {
-    const std::vector<std::string> fields = statFields(pid);
-    const double ticks = std::stod(fields[11]) + std::stod(fields[12]);  // utime, stime
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    double ns = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu)
+            ns += onCpu;
+    }
+    if (error)
+        die("cannot read the processor time of " + std::to_string(pid));
+    return ns / 1e9;
 }
 
 // The process's peak resident memory in MB.
