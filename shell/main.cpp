@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFontDatabase>
@@ -5,6 +7,8 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -38,6 +42,24 @@ QByteArray displaysTried() {
     return tried;
 }
 
+// The game cannot have its window, a picture to paint or its fonts without the memory: it
+// says so in one line and ends, rather than show a window that draws nothing.
+[[noreturn]] void outOfMemory() {
+    std::fputs("velquo: cannot run the game: not enough memory\n", stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+// Whether so little address space is left that the display's libraries could not be loaded:
+// a display that failed for that reason is there all the same.
+bool addressSpaceShort() {
+    constexpr std::size_t kDisplayLibraries = 64 << 20;
+    void* room = mmap(nullptr, kDisplayLibraries, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        return true;
+    munmap(room, kDisplayLibraries);
+    return false;
+}
+
 // When no display can be opened Qt ends the process with a page of advice; the player gets
 // one line saying what is wrong instead.
 void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -45,9 +67,24 @@ void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& 
         startupMessages << message;
         return;
     }
+    if (addressSpaceShort())
+        outOfMemory();
     std::fprintf(stderr, "velquo: cannot open the game's window: no display to show it on (%s)\n",
                  displaysTried().constData());
     std::_Exit(EXIT_FAILURE);
+}
+
+// Qt says so when a picture or a paint device could not be had.
+void endIfOutOfMemory(const QString& message) {
+    if (message.contains("out of memory", Qt::CaseInsensitive) ||
+        message.contains("Cannot allocate memory"))
+        outOfMemory();
+}
+
+// Every other message goes on as Qt would print it.
+void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    endIfOutOfMemory(message);
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 // Without a face that draws Japanese every caption is a row of empty boxes; the game plays
@@ -55,6 +92,9 @@ void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& 
 void tellOfMissingJapaneseFaces() {
     if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         return;
+    // The font set could not be read for lack of memory: the faces are there all the same.
+    if (addressSpaceShort())
+        outOfMemory();
     std::fputs(
         "velquo: no installed font draws Japanese, so the game's text shows as empty boxes: "
         "install the faces IPAPGothic and M PLUS 1 Black (Debian packages fonts-ipafont-gothic "
@@ -101,6 +141,18 @@ int main(int argc, char** argv) {
 
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
+    std::set_new_handler(outOfMemory);
+    // Qt reports a failed allocation of its own by throwing, wherever it happens.
+    std::set_terminate([] {
+        try {
+            if (std::exception_ptr failed = std::current_exception())
+                std::rethrow_exception(failed);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        } catch (...) {
+        }
+        std::abort();
+    });
 
     const shell::FontWarmUp fonts;
     shell::Pictures pictures = shell::decodePicturesFromNow();
@@ -109,8 +161,11 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     qInstallMessageHandler(onStartupMessage);
     QApplication app(qtArgc, qtArgv);
-    qInstallMessageHandler(nullptr);
-    for (const QString& m : startupMessages) std::fprintf(stderr, "%s\n", qPrintable(m));
+    qInstallMessageHandler(onMessage);
+    for (const QString& m : startupMessages) {
+        endIfOutOfMemory(m);
+        std::fprintf(stderr, "%s\n", qPrintable(m));
+    }
 
     shell::setUpApplication(app);
     tellOfMissingJapaneseFaces();
