@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "game/state_lines.h"
 #include "scene/layout.h"
 #include "scene/programmer_error.h"
 #include "view/looks.h"
@@ -111,6 +112,10 @@ double PageGame::msToNextTick() const {
     if (!due || line_.paused())
         return -1.0;
     return static_cast<double>(std::max<std::int64_t>(0, *due - line_.nowUs())) / 1000.0;
+}
+
+std::string PageGame::state() const {
+    return game::stateLines(runtime_, game_);
 }
 
 void PageGame::paint(double scale) {
@@ -288,6 +293,7 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .function("show", &PageGame::show)
         .function("msToNextTick", &PageGame::msToNextTick)
         .function("finished", &PageGame::finished)
+        .function("state", &PageGame::state)
         .function("paint", &PageGame::paint)
         .function("paintWhole", &PageGame::paintWhole);
 }

@@ -50,6 +50,9 @@ class PageGame final : private view::Backend {
     // or a negative number when none will come due (no timer runs, or the page is hidden).
     double msToNextTick() const;
     bool finished() const { return runtime_.finished(); }
+    // The game's state as the core's tests trace it (game/state_lines.h), for the page's test
+    // that plays the same scripted games.
+    std::string state() const;
     // Paints what changed since the last paint, `scale` device pixels to a pixel of the
     // scene; paintWhole paints the whole scene onto a canvas that was cleared.
     void paint(double scale);

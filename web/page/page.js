@@ -33,6 +33,9 @@
 
   let core = null; // the WebAssembly module
   let game = null;
+  // The game a stepped page plays, kept after its last form is gone, so that its test can
+  // still read what it came to.
+  let played = null;
   // Device pixels to a pixel of the scene's design, and CSS pixels to one.
   let deviceScale = 0;
   let cssScale = 1;
@@ -472,6 +475,8 @@
         if (game) game.advance();
         paintChanges();
       },
+      // The game's state, one field a line, as the core's own tests trace it.
+      state: () => played.state(),
     };
   }
 
@@ -588,6 +593,7 @@
     ]);
     fitScene();
     game = new core.PageGame(art);
+    if (stepped) played = game;
     art.delete();
     game.start();
     followVisibility();
