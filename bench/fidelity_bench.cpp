@@ -19,6 +19,7 @@
 // counted apart. Only the timing being wrong (a tick before its time, a skipped gap, or a
 // press sent as meant that missed) fails the command, never a slow machine.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,8 +107,13 @@ class Load {
   private:
     template <class Body>
     void spawn(Body body) {
+        const pid_t parent = getpid();
         const pid_t p = fork();
         if (p == 0) {
+            // The load dies with the benchmark, even when the benchmark is killed.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(0);
             body();
             _exit(0);
         }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -290,9 +293,15 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StalledJump, ::testing::Values(40, 100, 250),
 class BusyLoops {
   public:
     BusyLoops() {
+        const pid_t parent = getpid();
         for (long i = 0; i < 2 * sysconf(_SC_NPROCESSORS_ONLN); ++i) {
             const pid_t p = fork();
             if (p == 0) {
+                // A loop must not outlive its test: when ctest's timeout kills the test, the
+                // kernel kills the loops too, so they never starve the tests that follow.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent)
+                    _exit(0);
                 for (;;) asm volatile("");
             }
             if (p > 0)
