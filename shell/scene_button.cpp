@@ -123,7 +123,8 @@ void SceneButton::paintFocusMark(QPainter& p) const {
     const QColor shown = palette().color(QPalette::Button);
     const view::FocusMark mark = view::focusMark(
         width(), height(),
-        static_cast<scene::Colour>(shown.red() | shown.green() << 8 | shown.blue() << 16));
+        static_cast<scene::Colour>(shown.red() | shown.green() << 8 | shown.blue() << 16),
+        devicePixelRatioF());
     const QColor colour = toQColor(mark.colour, palette());
     for (const view::Box& bar : mark.bars)
         p.fillRect(QRect(bar.left, bar.top, bar.width(), bar.height()), colour);

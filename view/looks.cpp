@@ -122,11 +122,11 @@ double contrastRatio(scene::Colour a, scene::Colour b) {
     return (light + 0.05) / (dark + 0.05);
 }
 
-FocusMark focusMark(int buttonWidth, int buttonHeight, scene::Colour face) {
+FocusMark focusMark(int buttonWidth, int buttonHeight, scene::Colour face, double deviceScale) {
     constexpr scene::Colour kBlack = 0x000000, kWhite = 0xFFFFFF;
     const Box inside = Box{0, 0, buttonWidth, buttonHeight}.grown(-kFocusInset);
     const Box& b = inside;
-    const int w = kFocusWidth;
+    const int w = std::max(kFocusWidth, static_cast<int>(std::ceil(kFocusWidth / deviceScale)));
     return {{Box{b.left, b.top, b.right, b.top + w}, Box{b.left, b.bottom - w, b.right, b.bottom},
              Box{b.left, b.top + w, b.left + w, b.bottom - w},
              Box{b.right - w, b.top + w, b.right, b.bottom - w}},

@@ -66,14 +66,17 @@ scene::Colour buttonFace(const scene::Control& button);
 // The mark of the button that holds the keyboard focus: a solid ring inside its face,
 // kFocusInset pixels in from the face's edge and kFocusWidth pixels wide (so two device
 // pixels on a plain screen, four at twice the density), in black or white, whichever stands
-// out more from the face. `face` is the face's colour as shown, 0x00BBGGRR.
+// out more from the face. `face` is the face's colour as shown, 0x00BBGGRR; `deviceScale`
+// the device pixels to a pixel of the scene. Where the scene is shown smaller than its design
+// size (a page on a phone or in a small window) the ring takes as many whole pixels as cover
+// kFocusWidth device pixels, so that it stays as easy to see.
 constexpr int kFocusInset = 3;
 constexpr int kFocusWidth = 2;
 struct FocusMark {
     std::array<Box, 4> bars;  // top, bottom, left, right, in the button's own pixels
     scene::Colour colour;
 };
-FocusMark focusMark(int buttonWidth, int buttonHeight, scene::Colour face);
+FocusMark focusMark(int buttonWidth, int buttonHeight, scene::Colour face, double deviceScale);
 
 // How far apart two colours (0x00BBGGRR) stand for the eye: the ratio of their relative
 // luminances plus 0.05, from 1 (the same) to 21 (black on white).

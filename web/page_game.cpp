@@ -32,8 +32,13 @@ EM_JS(void, pageAddButton,
       });
 EM_JS(void, pageSyncButton,
       (int index, int left, int top, int width, int height, bool visible, bool enabled,
-       std::uint32_t face),
-      { Module.page.syncButton(index, left, top, width, height, visible, enabled, face); });
+       std::uint32_t face, int markInset, int markWidth, std::uint32_t markColour),
+      {
+          Module.page.syncButton(index, left, top, width, height, visible, enabled, face, markInset,
+                                 markWidth, markColour);
+      });
+EM_JS(std::uint32_t, pageShownColour, (std::uint32_t colour),
+      { return Module.page.shownColour(colour); });
 EM_JS(void, pageFocus, (int index), { Module.page.focus(index); });
 EM_JS(void, pageLabels, (const char* captions), { Module.page.labels(UTF8ToString(captions)); });
 EM_JS(void, pageResult, (const char* words), { Module.page.result(UTF8ToString(words)); });
@@ -124,8 +129,15 @@ void PageGame::paint(double scale) {
 }
 
 void PageGame::paintWhole(double scale) {
-    if (runtime_.loaded())
-        painter_.paint(runtime_.form(), scale, Canvas::Cleared);
+    if (!runtime_.loaded())
+        return;
+    // The canvas is cleared when the scene's size changes, and the focus marks follow it.
+    if (scale != deviceScale_) {
+        deviceScale_ = scale;
+        std::fill(shownButtons_.begin(), shownButtons_.end(), std::nullopt);
+        syncButtons();
+    }
+    painter_.paint(runtime_.form(), scale, Canvas::Cleared);
 }
 
 void PageGame::afterEvent() {
@@ -188,8 +200,15 @@ void PageGame::syncButtons() {
         if (shownButtons_[i] == look)
             continue;
         shownButtons_[i] = look;
+        // The focus mark is the window's, in the scene's pixels, against the face as the
+        // browser shows it (a system colour is the browser's own): the page's style only
+        // places it, scaled with the scene.
+        const view::FocusMark mark = view::focusMark(look.box.width(), look.box.height(),
+                                                     pageShownColour(look.face), deviceScale_);
+        const view::Box& top = mark.bars[0];
         pageSyncButton(static_cast<int>(i), look.box.left, look.box.top, look.box.width(),
-                       look.box.height(), look.visible, look.enabled, look.face);
+                       look.box.height(), look.visible, look.enabled, look.face, top.top,
+                       top.height(), mark.colour);
     }
 }
 

@@ -78,6 +78,8 @@ class PageGame final : private view::Backend {
     CanvasPainter painter_;
     // Each button as the page last showed it, by stored index; none after a new load.
     std::vector<std::optional<view::ButtonLook>> shownButtons_;
+    // The device pixels to a pixel of the scene at the last whole paint.
+    double deviceScale_ = 1;
     // Past the last button Tab leaves the page, which the browser does itself.
     view::Screen screen_{runtime_, *this, scene::PastTheEnd::Leave};
 };

@@ -77,6 +77,73 @@ test("a device-pixel ratio of 2 draws every edge on whole device pixels", { time
   await context.close();
 });
 
+// The focus mark as the view draws it on Stop (40, 406, 65 x 33 in the scene): a solid ring
+// 3 pixels inside the face, 2 pixels wide, or as many whole pixels as cover 2 device pixels
+// on a scene shown smaller, in black or white, whichever stands out more from the face. Read
+// along Stop's middle row from its left edge, short of its caption, in device pixels.
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const markScreens = [
+  { what: "a device-pixel ratio of 1", deviceScaleFactor: 1 },
+  { what: "a device-pixel ratio of 2", deviceScaleFactor: 2 },
+  { what: "a phone held upright", ...phone },
+  // Made small once the game runs, as the meter's one-pixel outline is not read so small.
+  { what: "a small window at a ratio of 1", deviceScaleFactor: 1, resizeTo: { width: 600, height: 400 } },
+];
+
+test("the focus mark is the view's: a solid ring of at least 2 device pixels, black or white by contrast with the face", { timeout: 60000 }, async () => {
+  for (const { what, resizeTo, ...options } of markScreens) {
+    const { context, page } = await openGame(browser, server.url, { stepped: true, ...options });
+    if (resizeTo) {
+      await page.setViewportSize(resizeTo);
+      await waitFor(page, `${what}: the scene to refit`, () =>
+        page.evaluate(() => document.getElementById("canvas").width < 784));
+      await step(page, 30);
+    }
+    assert.equal(await focused(page), "Stopu", what);
+    const shot = (await page.locator("#scene").screenshot()).toString("base64");
+    const { scale, row } = await page.evaluate(async (shot) => {
+      const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+      c.drawImage(bitmap, 0, 0);
+      const scale = bitmap.width / 784;
+      const left = Math.round(40 * scale);
+      const d = c.getImageData(left, Math.round(422 * scale), Math.round(12 * scale), 1).data;
+      const row = [];
+      for (let i = 0; i < d.length; i += 4) row.push([d[i], d[i + 1], d[i + 2]]);
+      return { scale, row };
+    }, shot);
+    const width = Math.max(2, Math.ceil(2 / scale));
+    // The face just inside the ring, and how much of each device pixel the ring covers: on a
+    // scene scaled by a fraction its edges fall inside pixels and blend with the face.
+    const face = row[Math.ceil((3 + width) * scale) + 1];
+    const luminance = (rgb) => rgb.map((v) => v / 255)
+      .map((s) => (s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const contrast = (a, b) => {
+      const [dark, light] = [luminance(a), luminance(b)].sort((p, q) => p - q);
+      return (light + 0.05) / (dark + 0.05);
+    };
+    const black = [0, 0, 0], white = [255, 255, 255];
+    const mark = contrast(face, black) >= contrast(face, white) ? black : white;
+    const [channel] = [0, 1, 2].sort((i, j) => Math.abs(face[j] - mark[j]) - Math.abs(face[i] - mark[i]));
+    const cover = row.map((p) =>
+      Math.min(1, Math.max(0, (p[channel] - face[channel]) / (mark[channel] - face[channel]))));
+    // A pixel of the scene either side of the ring, clear of the border and the caption.
+    const from = Math.floor(2 * scale), to = Math.ceil((4 + width) * scale);
+    const shown = cover.slice(from, to).reduce((sum, c) => sum + c, 0);
+    const seen = `the row ${JSON.stringify(row)}`;
+    assert.ok(shown >= 1.95 && Math.abs(shown - width * scale) <= 0.25,
+      `${what}: the ring covers ${shown.toFixed(2)} device pixels across; the view's ${width} pixels of the scene are ${(width * scale).toFixed(2)} (${seen})`);
+    const darkest = row[cover.indexOf(Math.max(...cover))];
+    assert.ok(darkest.every((v, i) => Math.abs(v - mark[i]) <= 8),
+      `${what}: the ring is rgb(${darkest}), not rgb(${mark}), which stands out more from the face rgb(${face}) (${seen})`);
+    assert.ok(cover.every((c, i) => (i >= from && i < to) || c <= 0.1),
+      `${what}: the face outside and inside the ring shows none of the mark (${seen})`);
+    await context.close();
+  }
+});
+
 // The probes that hold at any size of the scene: broad areas, away from one-pixel lines.
 const atAnySize = atLoad.filter(({ what }) => [
   "background beside the meter", "the disc of Erath", "Hero's face",
@@ -125,7 +192,6 @@ function assertFits(l, what) {
   assert.equal(l.scrolls, false, `${what}: nothing to scroll`);
 }
 
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const screens = [
   { what: "a small window", viewport: { width: 600, height: 400 }, deviceScaleFactor: 2 },
   { what: "a phone held upright", ...phone },

@@ -215,7 +215,15 @@
       buttonLayer.append(b);
       buttons.set(index, b);
     },
-    syncButton(index, left, top, width, height, visible, enabled, face) {
+    // A colour as the page shows it, 0x00BBGGRR: what the core judges a contrast against.
+    shownColour(colour) {
+      const [r, g, b] = cssColour(colour).match(/\d+/g).map(Number);
+      return r | (g << 8) | (b << 16);
+    },
+    // The button's place, state and face, and its focus mark as the core draws it: a ring
+    // `markInset` scene pixels inside the face, `markWidth` wide, in `markColour`.
+    syncButton(index, left, top, width, height, visible, enabled, face, markInset, markWidth,
+      markColour) {
       const b = buttons.get(index);
       const s = b.style;
       const px = (n) => `${n}px`;
@@ -233,6 +241,13 @@
         b.dataset.face = faceCss;
         s.backgroundColor = faceCss;
         s.borderColor = faceCss;
+      }
+      const mark = [px(markInset), px(markWidth), cssColour(markColour)];
+      if (b.dataset.mark !== mark.join(" ")) {
+        b.dataset.mark = mark.join(" ");
+        s.setProperty("--mark-inset", mark[0]);
+        s.setProperty("--mark-width", mark[1]);
+        s.setProperty("--mark-colour", mark[2]);
       }
       // The core's booleans arrive as 0 and 1.
       if (b.hidden !== !visible) b.hidden = !visible;
