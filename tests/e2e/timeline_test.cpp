@@ -450,7 +450,8 @@ TEST_P(StalledPress, APressMadeWhileTheGameIsStoppedCountsFromItsOwnMoment) {
 INSTANTIATE_TEST_SUITE_P(Stops, StalledPress,
                          ::testing::Values(StallCase{100, StallPresser::Input::LeftButton},
                                            StallCase{250, StallPresser::Input::LeftButton},
-                                           StallCase{250, StallPresser::Input::Space}),
+                                           StallCase{250, StallPresser::Input::Space},
+                                           StallCase{1000, StallPresser::Input::LeftButton}),
                          stallName);
 
 // The same on a busy machine; it loads every core, so it runs alone.
