@@ -354,29 +354,34 @@ test("HP opens the home page in a new tab without an opener, once, and the game 
 async function stopTheMeter(page, cdp) {
   const clock = await pageClock(page);
   const stopAt = clock.page + 40;
-  await spaceAt(cdp, clock, stopAt);
+  const stopLate = await spaceAt(cdp, clock, stopAt);
   await sleep(100);
   const segment = await litSegment(page);
   assert.ok(segment >= 0, "the meter stopped on one segment");
-  return { clock, catchAt: stopAt + lapStartAfterStop + catchAfterLapStart[segment] };
+  return { clock, catchAt: stopAt + lapStartAfterStop + catchAfterLapStart[segment], stopLate };
 }
 
+// On the page's stepped clock, so that a slow host cannot make the mouse late: the press
+// happens at the moment the clock stands at. (Presses stamped on the real clock are the
+// held-busy tests' below.)
 test("a catch played with the mouse at the right moment; おわり ends the page", { timeout: 60000 }, async () => {
-  const { context, page, errors } = await openGame(browser, server.url);
-  const cdp = await context.newCDPSession(page);
-  const { clock, catchAt } = await stopTheMeter(page, cdp);
-  await waitFor(page, "the lap", () => lapRunning(page));
+  const { context, page, errors } = await openGame(browser, server.url, { stepped: true });
+  await page.keyboard.press("Space");
+  const segment = await litSegment(page);
+  assert.ok(segment >= 0, "the meter stopped on one segment");
+  const lapTime = 300;
+  await step(page, lapStartAfterStop + lapTime);
+  assert.ok(await lapRunning(page), "the lap runs");
   assert.deepEqual(await probe(page, inTheLap), []);
 
-  const go = await page.locator("#Go").boundingBox();
-  await sleep(clock.test + (catchAt - clock.page) - performance.now());
-  const mouse = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
-    timestamp: (clock.origin + catchAt) / 1000 };
-  await cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...mouse });
-  await cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...mouse });
-  await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+  await step(page, catchAfterLapStart[segment] - lapTime);
+  await page.click("#Go");
+  await step(page, 1000);
+  assert.deepEqual(await probe(page, afterACatch), []);
   assert.equal(await page.getByRole("status").innerText(), "ＣＯ２をつかまえた！");
-  await waitFor(page, "the ending's buttons", () => visible(page, "En"), 15000);
+  for (let waited = 0; waited < 15000 && !(await visible(page, "En")); waited += 100)
+    await step(page, 100);
+  assert.ok(await visible(page, "En"), "the ending's buttons show");
   assert.deepEqual(await probe(page, atTheEnding), []);
 
   await page.click("#En");
@@ -399,33 +404,52 @@ const pressGo = {
   key: (cdp, clock, atPageMs) => spaceAt(cdp, clock, atPageMs),
   pen: async (cdp, clock, atPageMs, go) => {
     await sleep(clock.test + (atPageMs - clock.page) - performance.now());
+    const late = -(clock.test + (atPageMs - clock.page) - performance.now());
     const pen = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
       pointerType: "pen", timestamp: (clock.origin + atPageMs) / 1000 };
     await Promise.all([
       cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...pen }),
       cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...pen }),
     ]);
+    return late;
   },
 };
 
+// A game the test's driver failed to press in time (its own timers woke too late for the page
+// to have a chance: the stop past the meter's next step, or the press after the page was free
+// again) is played again; more than three such fail as the driver's failure, not the game's.
+const kStopLateMs = 15;
+const kPressLateMs = 200;
+
 for (const [by, press] of Object.entries(pressGo)) {
-  test(`the page held busy for 400 ms across a press by ${by} still catches`, { timeout: 60000 }, async () => {
-    const { context, page } = await openGame(browser, server.url);
-    const cdp = await context.newCDPSession(page);
-    const { clock, catchAt } = await stopTheMeter(page, cdp);
-    await waitFor(page, "the lap", () => lapRunning(page));
-    const go = await page.locator("#Go").boundingBox();
-    // The page's one thread is held from 150 ms before the press to 250 ms after it, so the
-    // press and every tick of the jump wait in the browser's queue.
-    await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
-    const held = page.evaluate(() => {
-      const end = performance.now() + 400;
-      while (performance.now() < end);
-    });
-    await press(cdp, clock, catchAt, go);
-    await held;
-    await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
-    await context.close();
+  test(`the page held busy for 400 ms across a press by ${by} still catches`, { timeout: 90000 }, async () => {
+    for (let driverLate = 0; ; ) {
+      const { context, page } = await openGame(browser, server.url);
+      const cdp = await context.newCDPSession(page);
+      const { clock, catchAt, stopLate } = await stopTheMeter(page, cdp);
+      await waitFor(page, "the lap", () => lapRunning(page));
+      const go = await page.locator("#Go").boundingBox();
+      // The page's one thread is held from 150 ms before the press to 250 ms after it, so the
+      // press and every tick of the jump wait in the browser's queue.
+      await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
+      const held = page.evaluate(() => {
+        const end = performance.now() + 400;
+        while (performance.now() < end);
+      });
+      const pressLate = await press(cdp, clock, catchAt, go);
+      await held;
+      try {
+        await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+        await context.close();
+        return;
+      } catch (e) {
+        await context.close();
+        if (stopLate < kStopLateMs && pressLate < kPressLateMs) throw e;
+        if (++driverLate > 3)
+          throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
+            `the press ${pressLate} ms past its aim): a failure of the test's driver, not of the game`);
+      }
+    }
   });
 }
 

@@ -186,16 +186,19 @@ export async function pageClock(page) {
 // Presses and releases Space as one real key press on the focused element, at the moment
 // `atPageMs` of the page's clock: the test waits for that moment and stamps both events with
 // it, so the browser's own delay in taking the input plays no part. It asks nothing of the
-// page, which may be busy meanwhile.
+// page, which may be busy meanwhile. Gives how many ms past that moment the test itself sent
+// the key: on a starved host the test's own timer can wake late.
 export async function spaceAt(cdp, clock, atPageMs) {
   const wait = clock.test + (atPageMs - clock.page) - performance.now();
   if (wait > 0) await sleep(wait);
+  const late = -(clock.test + (atPageMs - clock.page) - performance.now());
   const timestamp = (clock.origin + atPageMs) / 1000;
   const key = { key: " ", code: "Space", windowsVirtualKeyCode: 32, nativeVirtualKeyCode: 32 };
   await Promise.all([
     cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: " ", timestamp, ...key }),
     cdp.send("Input.dispatchKeyEvent", { type: "keyUp", timestamp, ...key }),
   ]);
+  return late;
 }
 
 // The characters each face of the page has a glyph for, by family, read from the very files
