@@ -19,7 +19,6 @@
 // counted apart. Only the timing being wrong (a tick before its time, a skipped gap, or a
 // press sent as meant that missed) fails the command, never a slow machine.
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +46,7 @@
 #include "shell/application_setup.h"
 #include "shell/running_game.h"
 #include "shell/shell_desktop.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/stall_presser.h"
 
 // Xlib's macros (Bool, Status, ...) clash with Qt's names: it comes after every Qt header.
@@ -74,13 +74,9 @@ class Load {
     enum class Kind { Idle, Cpu, Grab, StallPress, Nice };
     explicit Load(Kind kind) {
         if (kind == Kind::Cpu || kind == Kind::Nice) {
-            const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-            for (long i = 0; i < 2 * cores; ++i)
-                spawn([] {
-                    for (;;) asm volatile("");
-                });
+            children_.spinOnTwiceTheCores();
         } else if (kind == Kind::Grab) {
-            spawn([] {
+            children_.spawn([] {
                 Display* d = XOpenDisplay(nullptr);
                 if (!d)
                     _exit(1);
@@ -97,30 +93,9 @@ class Load {
             });
         }
     }
-    ~Load() {
-        for (pid_t p : children_) kill(p, SIGKILL);
-        for (pid_t p : children_) waitpid(p, nullptr, 0);
-    }
-    Load(const Load&) = delete;
-    Load& operator=(const Load&) = delete;
 
   private:
-    template <class Body>
-    void spawn(Body body) {
-        const pid_t parent = getpid();
-        const pid_t p = fork();
-        if (p == 0) {
-            // The load dies with the benchmark, even when the benchmark is killed.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(0);
-            body();
-            _exit(0);
-        }
-        if (p > 0)
-            children_.push_back(p);
-    }
-    std::vector<pid_t> children_;
+    velquo::testing::ChildProcesses children_;
 };
 
 // Sends a left click through the X server at a chosen moment, from a thread of its own, so

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +24,7 @@
 #include "runtime/runtime.h"
 #include "scene/colour.h"
 #include "shell/running_game.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/colour_printer.h"
 #include "tests/support/stall_presser.h"
 #include "x_session.h"
@@ -292,31 +290,10 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StalledJump, ::testing::Values(40, 100, 250),
 // has, for as long as the object lives.
 class BusyLoops {
   public:
-    BusyLoops() {
-        const pid_t parent = getpid();
-        for (long i = 0; i < 2 * sysconf(_SC_NPROCESSORS_ONLN); ++i) {
-            const pid_t p = fork();
-            if (p == 0) {
-                // A loop must not outlive its test: when ctest's timeout kills the test, the
-                // kernel kills the loops too, so they never starve the tests that follow.
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (getppid() != parent)
-                    _exit(0);
-                for (;;) asm volatile("");
-            }
-            if (p > 0)
-                children_.push_back(p);
-        }
-    }
-    ~BusyLoops() {
-        for (pid_t p : children_) kill(p, SIGKILL);
-        for (pid_t p : children_) waitpid(p, nullptr, 0);
-    }
-    BusyLoops(const BusyLoops&) = delete;
-    BusyLoops& operator=(const BusyLoops&) = delete;
+    BusyLoops() { children_.spinOnTwiceTheCores(); }
 
   private:
-    std::vector<pid_t> children_;
+    velquo::testing::ChildProcesses children_;
 };
 
 struct StallCase {
