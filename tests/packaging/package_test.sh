@@ -27,6 +27,8 @@ build=$source_dir/build/package-test
 mkdir -p "$source_dir/build"
 exec 9>"$source_dir/build/package-test.lock"
 flock 9
+# A folder left by a build with another generator cannot be configured again with Ninja's.
+grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt" || rm -rf "$build"
 (
     cd "$source_dir"
     # Precompiled headers change no byte of what is compiled, only the time it takes.
