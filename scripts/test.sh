@@ -42,9 +42,10 @@ step "ci build" build ci
 step "ci tests" ctest --preset ci --parallel "$test_jobs"
 
 # The sanitizers watch memory: every test that exercises it runs again, but not those that
-# prove the game's timing on the real clock (labelled realtime), which they add nothing to.
+# prove the game's timing on the real clock (labelled realtime), which they add nothing to,
+# nor the compile of the extras, which the ci run has checked.
 step "asan build" build asan
-step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude realtime
+step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build'
 
 # The web page, built once with emscripten and played in Debian's headless chromium. It is
 # not run again under the sanitizers, which do not reach the browser build.
