@@ -45,14 +45,21 @@ step "ci tests" ctest --preset ci --parallel "$test_jobs"
 # prove the game's timing on the real clock (labelled realtime), which they add nothing to,
 # nor the compile of the extras, which the ci run has checked.
 step "asan build" build asan
+
+# The web page, built once with emscripten and played in Debian's headless chromium; it is not
+# run again under the sanitizers, which do not reach the browser build. It is built while the
+# sanitizer run's tests go on (none of them proves timing, so they hold beside a build), in a
+# session of its own that ends with this script; its tests still come last.
+mkdir -p build
+setsid bash -c 'scripts/build_web.sh >build/test-site && cd tests/web && npm ci --no-audit --no-fund --silent' \
+    >build/test-site.log 2>&1 &
+site_build=$!
+trap 'kill -- "-$site_build" 2>/dev/null || true' EXIT
 step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build'
 
-# The web page, built once with emscripten and played in Debian's headless chromium. It is
-# not run again under the sanitizers, which do not reach the browser build.
 page() {
-    local site
-    site=$(scripts/build_web.sh)
-    (cd tests/web && npm ci --no-audit --no-fund --silent && VELQUO_SITE="$PWD/../../$site" npm test --silent)
+    wait "$site_build" || { cat build/test-site.log >&2; echo "test.sh: the page did not build" >&2; exit 1; }
+    (cd tests/web && VELQUO_SITE="$PWD/../../$(cat ../../build/test-site)" npm test --silent)
 }
-step "page build and tests" page
+step "page build's rest and tests" page
 echo "test.sh: the whole suite took $SECONDS s" >&2
