@@ -547,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldKey,
 
 // Space goes down on Stop, the keyboard goes to another client, Space comes up there, the
 // keyboard comes back: the game forgot the held Space with the focus, so the player's next
-// Space is one click, at its release.
+// Space is one click. (When a key's click falls, HeldKey measures.)
 TEST(KeyboardElsewhere, ASpaceReleasedInAnotherClientSwallowsNoPress) {
     LiveGame live;
     ASSERT_TRUE(live.ready) << "the window did not show";
@@ -582,8 +582,6 @@ TEST(KeyboardElsewhere, ASpaceReleasedInAnotherClientSwallowsNoPress) {
     const std::vector<Delivery> presses = live.presses();
     ASSERT_EQ(presses.size(), 1u) << "the next Space is one click, not swallowed as held";
     EXPECT_EQ(presses[0].control, "Stopu");
-    EXPECT_NEAR(presses[0].atUs, log.placeUs(log.seen.back().stampMs), 2'000)
-        << "the click is not at Space's release";
 }
 
 }  // namespace
