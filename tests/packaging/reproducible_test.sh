@@ -9,7 +9,7 @@
 # git does not ignore written over it afresh (so uncommitted work is compared too, and each
 # file carries a time other than its original's), at another path of another length.
 set -euo pipefail
-kind=$1 source_dir=$(cd "$2" && pwd) scratch=$3 first=$(cd "$4" && pwd)
+kind=$1 source_dir=$(cd "$2" && pwd) scratch=$(mkdir -p "$3" && cd "$3" && pwd) first=$(cd "$4" && pwd)
 
 fail() {
     echo "FAIL: $*" >&2
@@ -33,8 +33,8 @@ git clone --quiet --no-local --no-checkout "$source_dir" "$copy"
 compare_trees() {
     local one=$1 two=$2 what=$3
     diff <(cd "$one" && find . | sort) <(cd "$two" && find . | sort) |
-        sed -n "s|^< \./|  only in the first $what: |p; s|^> \./|  only in the second $what: |p"
-    diff -rq --no-dereference "$one" "$two" | sed -n "s|^Files $one/\(.*\) and .* differ$|  differs: \1|p"
+        sed -n "s|^< \./\(.*\)|  $what: \1 only in the first|p; s|^> \./\(.*\)|  $what: \1 only in the second|p" || true
+    diff -rq --no-dereference "$one" "$two" | sed -n "s|^Files $one/\(.*\) and .* differ$|  $what: \1 differs|p" || true
 }
 
 # Names what differs between two Debian packages: the ar members, then inside the control
@@ -48,19 +48,23 @@ compare_debs() {
         mkdir -p "$where/$side"
         (cd "$where/$side" && ar x "${!side}")
     done
-    diff <(ar tv "$one") <(ar tv "$two") | sed 's/^/  ar: /' || true
+    diff <(ar tv "$one") <(ar tv "$two") | sed 's/^/  ar listing: /' || true
     for member in $(ar t "$one"); do
         cmp -s "$where/one/$member" "$where/two/$member" && continue
-        echo "  member $member differs"
+        echo "  $member differs"
         [[ $member == *.tar* ]] || continue
+        # Modes, owners, times and order, as the first lines of the two listings' difference.
         diff <(tar -tvf "$where/one/$member" --full-time) <(tar -tvf "$where/two/$member" --full-time) |
-            sed "s/^/  $member: /" || true
+            head -n 8 | sed "s/^/  $member listing: /" || true
         for side in one two; do
             mkdir -p "$where/$side.$member.d"
             tar -C "$where/$side.$member.d" -xf "$where/$side/$member"
         done
         compare_trees "$where/one.$member.d" "$where/two.$member.d" "$member"
     done
+    if command -v diffoscope >/dev/null; then
+        echo "  (diffoscope $one $two shows every difference)"
+    fi
     return 1
 }
 
@@ -80,6 +84,12 @@ case $kind in
         ;;
     site)
         site=$scratch/site
+        # emscripten's prebuilt libraries are the same in any folder: the copy's cache links to
+        # the first build's files rather than copying 750 MB.
+        if [[ -d $source_dir/build/web/emcache ]]; then
+            mkdir -p "$copy/build/web"
+            cp -al "$source_dir/build/web/emcache" "$copy/build/web/emcache"
+        fi
         (cd "$copy" && scripts/build_web.sh "$site") >"$scratch/build.log" 2>&1 ||
             { cat "$scratch/build.log"; fail "the site did not build in $copy"; }
         differences=$(compare_trees "$first" "$site" site)
