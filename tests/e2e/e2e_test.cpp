@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "x_session.h"
@@ -431,6 +432,43 @@ TEST_F(EndToEnd, TheWindowEndsTheDesktopsStartupNotice) {
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
 }
+
+// Ctrl+Q and Ctrl+W close the window from the keys where Q and W lie on the keyboard, whatever
+// layout the player types with: a Latin one, a Cyrillic one with Latin second, a Japanese one.
+// The keys are sent as the keyboard's own codes (evdev's, which setxkbmap sets up), as a real
+// key is, so that each layout gives its own letter.
+struct CloseKeys {
+    const char* layout;
+    const char* keys;
+};
+
+void PrintTo(const CloseKeys& c, std::ostream* os) {
+    *os << c.layout << ' ' << c.keys;
+}
+
+class CloseShortcut : public EndToEnd, public ::testing::WithParamInterface<CloseKeys> {};
+
+TEST_P(CloseShortcut, ClosesTheWindowOnThePlayersLayout) {
+    const auto [layout, keys] = GetParam();
+    ASSERT_TRUE(x.run("setxkbmap", {"-layout", layout})) << "setxkbmap -layout " << layout;
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+    ASSERT_TRUE(focus(window));
+    ASSERT_TRUE(x.xdotool({"key", keys}));
+    EXPECT_TRUE(exitsWithZero()) << "the window stayed open; " << whatTheGameDid();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, CloseShortcut,
+    ::testing::Values(CloseKeys{"us", "ctrl+24"}, CloseKeys{"us", "ctrl+25"},
+                      CloseKeys{"ru,us", "ctrl+24"}, CloseKeys{"ru,us", "ctrl+25"},
+                      CloseKeys{"jp", "ctrl+24"}, CloseKeys{"jp", "ctrl+25"}),
+    [](const auto& info) {
+        std::string layout = info.param.layout;
+        std::ranges::replace(layout, ',', '_');
+        return layout + (std::string_view(info.param.keys) == "ctrl+24" ? "_CtrlQ" : "_CtrlW");
+    });
 
 TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     const quint64 window = startGame();
