@@ -46,8 +46,8 @@
   let firstFramePainted = false;
   let reachPending = false; // a button moved, or was shown or hidden
   let tickTimer = 0;
-  // The moment of the input event that is completing a press: a click fires after the key
-  // or button release that made it, and the press belongs at the release.
+  // The moment of the pointer release that is completing a press: a click fires after it,
+  // and the press belongs at the release.
   let pressMoment = null;
   const buttons = new Map(); // stored index of the control -> <button>
   const boxes = new Map(); // stored index of the control -> its box in the scene's pixels
@@ -252,6 +252,10 @@
       // The core's booleans arrive as 0 and 1.
       if (b.hidden !== !visible) b.hidden = !visible;
       if (b.disabled !== !enabled) b.disabled = !enabled;
+    },
+    // A held Space draws the button it presses sunken, as a mouse press does.
+    pressed(index, down) {
+      buttons.get(index).classList.toggle("pressed", down);
     },
     focus(index) {
       const b = buttons.get(index);
@@ -497,31 +501,30 @@
 
   const focusArrows = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down" };
 
-  // A press completes at the release of the key or mouse button that made it.
-  for (const type of ["pointerup", "keyup", "keydown"]) {
+  // A press completes at the release of the pointer that made it.
+  document.addEventListener("pointerup", (e) => {
+    pressMoment = e.timeStamp;
+  }, { capture: true });
+  // Space, Enter and the modifiers go to the game's key rule, which the window follows too:
+  // the browser's own press of a button by key never happens, so no rule of the browser's
+  // decides. A modifier held with a key shows in the event's flags even when it went down
+  // before the page had the keyboard.
+  const ruleKeys = { " ": "Space", Enter: "Enter", Control: "Ctrl", Alt: "Alt", AltGraph: "Alt",
+    Meta: "Meta" };
+  for (const type of ["keydown", "keyup"]) {
     document.addEventListener(type, (e) => {
-      pressMoment = e.timeStamp;
-    }, { capture: true });
+      const key = ruleKeys[e.key];
+      if (!game || !key) return;
+      if (key === "Space" || key === "Enter") e.preventDefault();
+      game.key(core.Key[key], type === "keydown", e.ctrlKey || e.altKey || e.metaKey, e.repeat,
+        clock.at(e.timeStamp));
+      caughtUp();
+    });
   }
-  // A button's Space clicks at the key's release: a release with Ctrl, Alt or Meta held
-  // presses nothing either.
-  document.addEventListener("keyup", (e) => {
-    if (game && e.key === " " && (e.altKey || e.ctrlKey || e.metaKey)) e.preventDefault();
-  });
+  // Keys pressed and released in another window or tab are not the game's.
+  window.addEventListener("blur", () => game?.keyboardLost());
   document.addEventListener("keydown", (e) => {
-    if (!game) return;
-    // A held key repeats; one press of the player's is one click, never more.
-    if (e.repeat && (e.key === " " || e.key === "Enter")) {
-      e.preventDefault();
-      return;
-    }
-    if (e.altKey || e.ctrlKey || e.metaKey) {
-      // With Ctrl, Alt or Meta held, Space and Enter are a shortcut of the browser's or the
-      // player's own, never a press of the game's button, as in the window; Shift, which
-      // changes neither key, does not count.
-      if (e.key === " " || e.key === "Enter") e.preventDefault();
-      return;
-    }
+    if (!game || e.altKey || e.ctrlKey || e.metaKey) return;
     // The keys that move the focus, as the game decides. One it does not take keeps its
     // meaning for the page: past the last button (or before the first) Tab takes the focus out
     // of the page, as on any page, and an arrow with no button focused scrolls.
