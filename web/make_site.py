@@ -199,12 +199,16 @@ def name_by_content(files):
     pending = {p for p in files if Path(p).name not in ENTRY_POINTS and not p.endswith(".txt")}
     renamed = {}
 
+    # A name stands alone, or after "./" as a module's import names its neighbour.
+    def mention(path):
+        return re.compile(r"(?:(?<=[\"'(\s]\./)|(?<![\w./-]))" + re.escape(path) + r"(?![\w.-])")
+
     def mentions(text, path):
-        return re.search(r"(?<![\w./-])" + re.escape(path) + r"(?![\w.-])", text)
+        return mention(path).search(text)
 
     def rewrite(text):
         for old, new in renamed.items():
-            text = re.sub(r"(?<![\w./-])" + re.escape(old) + r"(?![\w.-])", new, text)
+            text = mention(old).sub(lambda _: new, text)
         return text
 
     while pending:
