@@ -28,6 +28,7 @@ web=(
 )
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping
+    ninja-build # the package's and the test suite's builds
 )
 test=(
     libgtest-dev googletest # the test suite
