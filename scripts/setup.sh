@@ -39,6 +39,7 @@ test=(
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
+    python3-gi gir1.2-glib-2.0 # reading the installed desktop entry as GLib's desktops do
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
     chromium nodejs # the page's tests: headless chromium driven by playwright-core
 )
