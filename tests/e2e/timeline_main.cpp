@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "shell/application_setup.h"
+#include "tests/support/display_relay.h"
 #include "tests/support/stall_presser.h"
 #include "x_session.h"
 
@@ -17,6 +18,8 @@ namespace velquo::testing {
 XSession* xSession = nullptr;
 // Presses made while this process is stopped.
 StallPresser* stallPresser = nullptr;
+// The relay this process's display connection goes through, with VELQUO_TIMELINE_RELAY=1.
+DisplayRelay* displayRelay = nullptr;
 
 namespace {
 
@@ -81,7 +84,9 @@ class Weston {
 
 // The game runs in this process, in a real window on a private X server that this process
 // starts, so that a test can drive it with real X input and still see every delivery. With
-// VELQUO_TIMELINE_PLATFORM=wayland the window is on weston instead, inside that X server.
+// VELQUO_TIMELINE_PLATFORM=wayland the window is on weston instead, inside that X server;
+// with VELQUO_TIMELINE_RELAY=1 the window's connection goes through a relay that can hold
+// back what the server sends.
 // Listing the tests, as ctest's test discovery does, starts no server.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -107,6 +112,18 @@ int main(int argc, char** argv) {
     // Forked before Qt starts a thread.
     velquo::testing::StallPresser presser;
     velquo::testing::stallPresser = &presser;
+    std::unique_ptr<velquo::testing::DisplayRelay> relay;
+    if (qgetenv("VELQUO_TIMELINE_RELAY") == "1") {
+        relay = std::make_unique<velquo::testing::DisplayRelay>();
+        if (!relay->ok()) {
+            std::fprintf(stderr, "the display relay did not start\n");
+            return 1;
+        }
+        qputenv("DISPLAY", relay->display().c_str());
+        // As on a remote display, no shared memory: the relay passes bytes, not descriptors.
+        qputenv("QT_XCB_NO_MITSHM", "1");
+        velquo::testing::displayRelay = relay.get();
+    }
     QApplication app(argc, argv);
     velquo::shell::setUpApplication(app);
     return RUN_ALL_TESTS();
