@@ -17,6 +17,7 @@ play=(
     qt6-base-dev libgl-dev libgif-dev # the libraries the game links
     libxcb1-dev # the X11 window's own events: another client destroying it
     qt6-base-private-dev libwayland-dev # taking in queued input: the Wayland connection
+    wayland-protocols # the Wayland compositor's clock of its input stamps (presentation-time)
     libxcb-xkb-dev # a held key repeats as presses alone on X11
     libfontconfig-dev # the font list, read on a thread of its own while the window opens
     fonts-ipafont-gothic fonts-mplus # the Japanese faces the window is drawn in
