@@ -2,33 +2,17 @@
 // tests, played with real input events on the real page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
   serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt, step,
-  setHidden, faceCharacters, missingGlyphs,
+  setHidden, faceCharacters, missingGlyphs, probesAt, catchAfterLapStart, lapStartAfterStop,
 } from "./support.mjs";
 
-// The probes of the painted scene, shared with the window's tests, in CSS pixels of the
-// scene: the page answers every one not marked for the window alone.
-const probes = JSON.parse(readFileSync(new URL("../looks/probes.json", import.meta.url)))
-  .probes.filter(({ only }) => (only ?? "page") === "page")
-  .map(({ what, moment, area, expect, colours }) => {
-    const rgb = colours.map((c) => c === "buttonFace" ? c
-      : [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16)));
-    return { what, moment, area, expect, rgb: expect === "oneOf" ? rgb : rgb[0] };
-  });
-const at = (moment) => probes.filter((p) => p.moment === moment);
-const atLoad = at("load");
-const inTheLap = at("lap");
-const afterACatch = at("catch");
-const atTheEnding = at("ending");
-const theMissComment = at("miss");
-
-// When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
-// segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
-const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
-const lapStartAfterStop = 2300;
+const atLoad = probesAt("load");
+const inTheLap = probesAt("lap");
+const afterACatch = probesAt("catch");
+const atTheEnding = probesAt("ending");
+const theMissComment = probesAt("miss");
 
 let server;
 let browser;
