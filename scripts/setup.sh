@@ -38,7 +38,9 @@ test=(
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
-    chromium nodejs # the page's tests: headless chromium driven by playwright-core
+    chromium nodejs # the page's tests: headless chromium driven by playwright-core and puppeteer-core
+    firefox-esr # the page in Firefox, driven over WebDriver BiDi by puppeteer-core
+    webkit2gtk-driver # the page in WebKitGTK: WebKitWebDriver and MiniBrowser, with selenium-webdriver
 )
 fuzz=(
     clang libclang-rt-14-dev # libFuzzer
