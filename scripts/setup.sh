@@ -31,6 +31,7 @@ package=(
 )
 test=(
     libgtest-dev googletest # the test suite
+    nlohmann-json3-dev # the focus table the core's test reads, shared with the page's
     libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
     libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server

@@ -30,3 +30,8 @@ ctest --preset asan --parallel "$jobs"
 # not run again under the sanitizers, which do not reach the browser build.
 site=$(scripts/build_web.sh)
 (cd tests/web && npm ci --no-audit --no-fund --silent && VELQUO_SITE="$PWD/../../$site" npm test --silent)
+
+# The same page built once more from a clone in another folder must be byte for byte the same
+# site: a host keeps its files for a year under names of their content, so a rebuild of the
+# same sources must rename none. (The .deb's twice-build is a ctest test, in tests/packaging.)
+tests/packaging/reproducible_test.sh site . build/web/reproducible "$site"

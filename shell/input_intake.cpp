@@ -6,8 +6,12 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QInputEvent>
+#include <QPointer>
 #include <cstdlib>
+#include <memory>
 
 namespace velquo::shell {
 
@@ -18,8 +22,10 @@ constexpr qint64 kAnswerWaitMs = 1000;
 
 }  // namespace
 
-InputIntake::InputIntake(std::function<void(std::uint32_t)> serverTime)
-    : serverTime_(std::move(serverTime)) {
+InputIntake::InputIntake(bool stampsUsable, Sink sink)
+    : sink_(std::move(sink)), holds_(stampsUsable) {
+    if (holds_)
+        qApp->installEventFilter(this);
     const QString platform = QGuiApplication::platformName();
     if (platform == "xcb") {
         const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -48,6 +54,8 @@ InputIntake::InputIntake(std::function<void(std::uint32_t)> serverTime)
 }
 
 InputIntake::~InputIntake() {
+    if (holds_)
+        qApp->removeEventFilter(this);
     if (!xcb_)
         return;
     qApp->removeNativeEventFilter(this);
@@ -75,8 +83,32 @@ void InputIntake::takeIn() {
     } else {
         return;
     }
-    // The input the server's events turned into is delivered here, ahead of any tick.
+    // The input the server's events turned into reaches the filter here, and is held.
+    takingIn_ = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    takingIn_ = false;
+}
+
+bool InputIntake::eventFilter(QObject* watched, QEvent* event) {
+    // Stopped where the platform hands it to the window, before Qt picks the widget under the
+    // pointer or with the focus; the widgets' own copies, and the held one sent on, pass.
+    if (!event->isInputEvent() || !watched->isWindowType() || event == handingOn_)
+        return false;
+    const auto stamp = static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
+    std::shared_ptr<QEvent> held(event->clone());
+    sink_.hold(stamp, [this, window = QPointer<QObject>(watched), held] {
+        // A window retired since (the game ended, or a new load opened its own) takes it as
+        // a hidden window takes any input: it goes nowhere.
+        if (!window)
+            return;
+        const QEvent* was = handingOn_;
+        handingOn_ = held.get();
+        QCoreApplication::sendEvent(window, held.get());
+        handingOn_ = was;
+    });
+    if (!takingIn_)
+        sink_.handOnHeld();
+    return true;
 }
 
 bool InputIntake::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -89,7 +121,7 @@ bool InputIntake::nativeEventFilter(const QByteArray& eventType, void* message, 
     if (mark->window != markWindow_ || mark->atom != markAtom_)
         return false;
     ++answered_;
-    serverTime_(mark->time);
+    sink_.serverTime(mark->time);
     return true;
 }
 

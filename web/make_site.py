@@ -135,7 +135,9 @@ def cut_face(source, characters, family):
     # The page draws its text at the device's resolution and at any scale; the hinting
     # instructions would be a third of the gothic cut.
     options.hinting = False
-    font = TTFont(source)
+    # The cut keeps its face's own dates: it changes only when the face or the characters do,
+    # so a rebuild of the same page renames no face and returning players fetch none again.
+    font = TTFont(source, recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=sorted(ord(ch) for ch in characters))
     subsetter.subset(font)

@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "runtime/pausable_clock.h"
 #include "runtime/runtime.h"
+#include "view/key_rule.h"
 #include "view/screen.h"
 #include "web/browser_art.h"
 #include "web/canvas_painter.h"
@@ -43,6 +44,13 @@ class PageGame final : private view::Backend {
     bool focusKey(view::FocusKey key);
     // The pointer went down on the button stored at `index`: it takes the focus it can take.
     void take(int index);
+    // Space, Enter or a modifier going down or up, as the browser's key event of `atMs` says,
+    // with Ctrl, Alt or Meta held with it or not and marked as a repeat or not: what the
+    // game's key rule makes of it for the button that holds the focus, a click placed at that
+    // moment or the button drawn pressed or let up.
+    void key(view::Key key, bool down, bool shortcutHeld, bool repeat, double atMs);
+    // The page's window lost the keyboard: what the keys do elsewhere is not the game's.
+    void keyboardLost();
     // The page is going away.
     void close();
 
@@ -60,6 +68,8 @@ class PageGame final : private view::Backend {
 
   private:
     void afterEvent();
+    // Draws the button a held Space presses, as the key rule has it.
+    void showPressed();
 
     // What the view asks of the page.
     void open(scene::Form& form, const scene::Control* focus,
@@ -82,6 +92,11 @@ class PageGame final : private view::Backend {
     double deviceScale_ = 1;
     // Past the last button Tab leaves the page, which the browser does itself.
     view::Screen screen_{runtime_, *this, scene::PastTheEnd::Leave};
+    view::KeyRule keys_;
+    // The button that holds the focus, and the one a held Space draws pressed (by stored
+    // index, -1 for none).
+    int focused_ = -1;
+    int pressed_ = -1;
 };
 
 }  // namespace velquo::web

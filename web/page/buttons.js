@@ -115,6 +115,10 @@ export const sceneElements = {
     if (b.hidden !== !visible) b.hidden = !visible;
     if (b.disabled !== !enabled) b.disabled = !enabled;
   },
+  // A held Space draws the button it presses sunken, as a mouse press does.
+  pressed(index, down) {
+    buttons.get(index).classList.toggle("pressed", down);
+  },
   focus(index) {
     const b = buttons.get(index);
     if (b) {

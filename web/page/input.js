@@ -3,8 +3,8 @@
 import { session, scene, canvas } from "./session.js";
 import { clock, caughtUp, awaitClick, clickCame, tapLimit, clickDelay } from "./time.js";
 
-// The moment of the input event that is completing a press: a click fires after the key or
-// button release that made it, and the press belongs at the release.
+// The moment of the pointer release that is completing a press: a click fires after it, and
+// the press belongs at the release.
 let pressMoment = null;
 
 // A button of the page's, `index` the stored index of its control, pressed by pointer, key or
@@ -32,32 +32,31 @@ export function wireButton(b, index) {
 
 const focusArrows = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down" };
 
-// A press completes at the release of the key or mouse button that made it.
-for (const type of ["pointerup", "keyup", "keydown"]) {
+// A press completes at the release of the pointer that made it.
+document.addEventListener("pointerup", (e) => {
+  pressMoment = e.timeStamp;
+}, { capture: true });
+// Space, Enter and the modifiers go to the game's key rule, which the window follows too: the
+// browser's own press of a button by key never happens, so no rule of the browser's decides. A
+// modifier held with a key shows in the event's flags even when it went down before the page
+// had the keyboard.
+const ruleKeys = { " ": "Space", Enter: "Enter", Control: "Ctrl", Alt: "Alt", AltGraph: "Alt",
+  Meta: "Meta" };
+for (const type of ["keydown", "keyup"]) {
   document.addEventListener(type, (e) => {
-    pressMoment = e.timeStamp;
-  }, { capture: true });
+    const key = ruleKeys[e.key];
+    if (!session.game || !key) return;
+    if (key === "Space" || key === "Enter") e.preventDefault();
+    session.game.key(session.core.Key[key], type === "keydown", e.ctrlKey || e.altKey || e.metaKey,
+      e.repeat, clock.at(e.timeStamp));
+    caughtUp();
+  });
 }
-// A button's Space clicks at the key's release: a release with Ctrl, Alt or Meta held presses
-// nothing either.
-document.addEventListener("keyup", (e) => {
-  if (session.game && e.key === " " && (e.altKey || e.ctrlKey || e.metaKey)) e.preventDefault();
-});
+// Keys pressed and released in another window or tab are not the game's.
+window.addEventListener("blur", () => session.game?.keyboardLost());
 document.addEventListener("keydown", (e) => {
   const game = session.game;
-  if (!game) return;
-  // A held key repeats; one press of the player's is one click, never more.
-  if (e.repeat && (e.key === " " || e.key === "Enter")) {
-    e.preventDefault();
-    return;
-  }
-  if (e.altKey || e.ctrlKey || e.metaKey) {
-    // With Ctrl, Alt or Meta held, Space and Enter are a shortcut of the browser's or the
-    // player's own, never a press of the game's button, as in the window; Shift, which
-    // changes neither key, does not count.
-    if (e.key === " " || e.key === "Enter") e.preventDefault();
-    return;
-  }
+  if (!game || e.altKey || e.ctrlKey || e.metaKey) return;
   // The keys that move the focus, as the game decides. One it does not take keeps its meaning
   // for the page: past the last button (or before the first) Tab takes the focus out of the
   // page, as on any page, and an arrow with no button focused scrolls.
