@@ -150,6 +150,34 @@ describe("the page in every engine", { concurrency: true }, () => {
         await tab.close();
       });
 
+      test(`${engine.name}: a screen reader reads the blinking comment once, for the whole of its blinking`, { timeout: 60000 }, async () => {
+        const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+        const texts = () => tab.evaluate(() => [...document.querySelectorAll("#labels p")].map((p) => p.textContent));
+        const atLoad = await texts();
+        await tab.key(" ");
+        // Every 10 ms for 4 s after Stop: the texts the page lists that it did not list at the load.
+        const seen = await tab.evaluate((atLoad) => {
+          const steps = [];
+          for (let t = 10; t <= 4000; t += 10) {
+            globalThis.velquoClock.step(10);
+            steps.push([...document.querySelectorAll("#labels p")].map((p) => p.textContent)
+              .filter((text) => !atLoad.includes(text)));
+          }
+          return steps;
+        }, atLoad);
+        const comments = [...new Set(seen.flat())];
+        assert.equal(comments.length, 1, `one comment is read after Stop: ${JSON.stringify(comments)}`);
+        const listed = seen.map((now) => now.includes(comments[0]));
+        const from = listed.indexOf(true);
+        const to = listed.lastIndexOf(true);
+        const gaps = listed.slice(from, to + 1).flatMap((on, i) => (on ? [] : [(from + i + 1) * 10]));
+        assert.deepEqual(gaps, [], `${comments[0]} is read from ${(from + 1) * 10} ms to ${(to + 1) * 10} ms after Stop, ` +
+          "but not at the moments listed, while it blinks");
+        assert.ok(to - from >= 290 && to < listed.length - 1,
+          `${comments[0]} is read for its 3 s of blinking and then no more (${(from + 1) * 10} to ${(to + 1) * 10} ms)`);
+        await tab.close();
+      });
+
       test(`${engine.name}: colours as the form means them: whole on the buttons, and read from every CSS form`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
         const captions = await tab.evaluate(() => Object.fromEntries(["Stopu", "Go"].map((id) =>
