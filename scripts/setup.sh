@@ -42,7 +42,9 @@ test=(
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     python3-gi gir1.2-glib-2.0 # reading the installed desktop entry as GLib's desktops do
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
-    chromium nodejs # the page's tests: headless chromium driven by playwright-core
+    chromium nodejs # the page's tests: headless chromium driven by playwright-core and puppeteer-core
+    firefox-esr # the page in Firefox, driven over WebDriver BiDi by puppeteer-core
+    webkit2gtk-driver # the page in WebKitGTK: WebKitWebDriver and MiniBrowser, with selenium-webdriver
 )
 fuzz=(
     clang libclang-rt-14-dev # libFuzzer

@@ -4,8 +4,15 @@ import {
   session, stage, scene, labelList, resultLine, buttonLayer,
 } from "./session.js";
 import { cssColour, markDirty } from "./painting.js";
+import { wholeColour, shownOver, cssRgb } from "./colours.js";
 import { stopTicks } from "./time.js";
 import { wireButton } from "./input.js";
+
+// The captions in the engine's own button colours, made whole: ButtonText, and when disabled
+// GrayText as it shows on the engine's button face.
+const root = document.documentElement.style;
+root.setProperty("--caption", cssRgb(wholeColour("ButtonText")));
+root.setProperty("--caption-disabled", cssRgb(shownOver("GrayText", wholeColour("ButtonFace"))));
 
 const buttons = new Map(); // stored index of the control -> <button>
 const boxes = new Map(); // stored index of the control -> its box in the scene's pixels

@@ -1,6 +1,7 @@
 // The scene's pixels: the primitives the core paints through, at device resolution, and the
 // paint after every change.
 import { session, canvas } from "./session.js";
+import { wholeColour, cssRgb } from "./colours.js";
 
 const sceneContext = canvas.getContext("2d", { alpha: false });
 // The scene's ground, kept drawn apart (the core's painter says what lies in it).
@@ -17,22 +18,19 @@ let dirty = true;
 let cleared = true;
 let firstFramePainted = false;
 
-// Colours as the core writes them in CSS; a system colour resolves to the browser's own.
+// Colours as the core writes them in CSS, made whole, as CSS and as [r, g, b]; a system
+// colour resolves to the browser's own.
 const colourCache = new Map();
-export function cssColour(colour) {
-  let css = colourCache.get(colour);
-  if (css !== undefined) return css;
-  css = session.core.cssColour(colour);
-  if (!css.startsWith("rgb(")) {
-    const probe = document.createElement("span");
-    probe.style.color = css;
-    document.body.append(probe);
-    css = getComputedStyle(probe).color;
-    probe.remove();
+function colourOf(colour) {
+  let c = colourCache.get(colour);
+  if (c === undefined) {
+    const rgb = wholeColour(session.core.cssColour(colour));
+    c = { css: cssRgb(rgb), rgb };
+    colourCache.set(colour, c);
   }
-  colourCache.set(colour, css);
-  return css;
+  return c;
 }
+export const cssColour = (colour) => colourOf(colour).css;
 
 function fontMetrics(font) {
   measuring.font = font;
@@ -153,7 +151,7 @@ export const painter = {
   },
   // A colour as the page shows it, 0x00BBGGRR: what the core judges a contrast against.
   shownColour(colour) {
-    const [r, g, b] = cssColour(colour).match(/\d+/g).map(Number);
+    const [r, g, b] = colourOf(colour).rgb;
     return r | (g << 8) | (b << 16);
   },
 };
