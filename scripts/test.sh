@@ -59,7 +59,13 @@ step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude 'r
 
 page() {
     wait "$site_build" || { cat build/test-site.log >&2; echo "test.sh: the page did not build" >&2; exit 1; }
-    (cd tests/web && VELQUO_SITE="$PWD/../../$(cat ../../build/test-site)" npm test --silent)
+    local site
+    site=$(cat build/test-site)
+    (cd tests/web && VELQUO_SITE="$PWD/../../$site" npm test --silent)
+    # The same page built once more from a clone in another folder must be byte for byte the
+    # same site: a host keeps its files for a year under names of their content, so a rebuild
+    # of the same sources must rename none. (The .deb's twice-build is a ctest test.)
+    tests/packaging/reproducible_test.sh site . build/web/reproducible "$site"
 }
 step "page build's rest and tests" page
 echo "test.sh: the whole suite took $SECONDS s" >&2

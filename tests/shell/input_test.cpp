@@ -172,6 +172,8 @@ TEST(Keyboard, SpaceClicksOnReleaseAndEnterClicksAtOnce) {
         EXPECT_EQ(p.clicks, Names{"Stopu"});
         EXPECT_TRUE(p.running("Timer3"));
         EXPECT_FALSE(p.running("Timer1"));
+        if (key != Qt::Key_Space)
+            QTest::keyRelease(stop, key);
     }
 }
 
@@ -206,6 +208,53 @@ TEST(Keyboard, SpaceAndEnterWithCtrlAltOrMetaPressNothing) {
     // Shift changes neither key: Shift+Space is still Space.
     QTest::keyClick(stop, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(p.clicks, Names{"Stopu"});
+}
+
+// Every order of Space's or Enter's press and release against Ctrl's, Alt's or Meta's, as
+// key events reach the window, each with the modifiers held as it happens: the script's K
+// and k are the key going down and up, X and x the modifier. Shown is the script with "*"
+// after the event that clicked Stop and "v" after each that left it drawn pressed.
+TEST(Keyboard, EveryOrderOfAKeyAgainstAModifier) {
+    struct Case {
+        const char* script;
+        const char* space;
+        const char* enter;
+    };
+    const Case cases[] = {
+        {"KkXx", "Kv k* X x", "K* k X x"}, {"KXkx", "Kv X k x", "K* X k x"},
+        {"KXxk", "Kv X x k", "K* X x k"},  {"XKkx", "X K k x", "X K k x"},
+        {"XKxk", "X K x k", "X K x k"},    {"XxKk", "X x Kv k*", "X x K* k"},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifier> modifiers[] = {
+        {Qt::Key_Control, Qt::ControlModifier},
+        {Qt::Key_Alt, Qt::AltModifier},
+        {Qt::Key_Meta, Qt::MetaModifier}};
+    for (const auto& [modifier, flag] : modifiers) {
+        for (const Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(QKeySequence(modifier).toString().toStdString() + " against " +
+                             QKeySequence(k).toString().toStdString() + ": " + c.script);
+                ShellPlay p;
+                ASSERT_TRUE(p.activated);
+                QPushButton* stop = p.button("Stopu");
+                Qt::KeyboardModifiers held;
+                std::string shown;
+                for (const char* e = c.script; *e; ++e) {
+                    const bool isKey = *e == 'K' || *e == 'k';
+                    const bool goesDown = *e == 'K' || *e == 'X';
+                    if (!isKey)
+                        held.setFlag(flag, goesDown);
+                    QKeyEvent event(goesDown ? QEvent::KeyPress : QEvent::KeyRelease,
+                                    isKey ? k : modifier, held);
+                    const std::size_t before = p.clicks.size();
+                    QApplication::sendEvent(p.window().focusWidget(), &event);
+                    shown += std::string(shown.empty() ? "" : " ") + *e +
+                             (p.clicks.size() > before ? "*" : "") + (stop->isDown() ? "v" : "");
+                }
+                EXPECT_EQ(shown, k == Qt::Key_Space ? c.space : c.enter);
+            }
+        }
+    }
 }
 
 TEST(Keyboard, CtrlQAndCtrlWCloseTheWindowAsItsCloseButtonDoes) {
