@@ -3,7 +3,7 @@
 # scripts, builds with warnings as errors, and runs the whole suite through ctest (the core
 # with its randomised play, drawing, input, the end-to-end tests under Xvfb and the .deb),
 # then the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# web page in headless chromium. Each step prints how long it took.
+# web page in its browser engines. Each step prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
