@@ -12,12 +12,19 @@ jobs=$(nproc)
 # game's clock, and the tests that must run alone say so themselves (RUN_SERIAL).
 test_jobs=$((2 * jobs))
 
-# Each step says how long it took, so that a slow one shows which.
+# Each step says how long it took, so that a slow one shows which, and how much processor
+# time its commands used, which a busy machine changes less.
+cpu_ticks() {
+    local stat
+    read -r -a stat </proc/$$/stat
+    echo $((stat[15] + stat[16]))
+}
 step() {
-    local name=$1 start=$SECONDS
+    local name=$1 start=$SECONDS ticks
+    ticks=$(cpu_ticks)
     shift
     "$@"
-    echo "test.sh: $name took $((SECONDS - start)) s" >&2
+    echo "test.sh: $name took $((SECONDS - start)) s ($((($(cpu_ticks) - ticks) / $(getconf CLK_TCK))) s of processor time)" >&2
 }
 # Configures and builds a preset; a folder left by another generator cannot take Ninja's.
 build() {
