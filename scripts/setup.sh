@@ -36,6 +36,7 @@ test=(
     libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
+    orca speech-dispatcher # what a screen reader says of a game: Orca, to the dummy output
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
