@@ -38,6 +38,7 @@ test=(
     libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
+    orca speech-dispatcher # what a screen reader says of a game: Orca, to the dummy output
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     python3-gi gir1.2-glib-2.0 # reading the installed desktop entry as GLib's desktops do
