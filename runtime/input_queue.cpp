@@ -17,7 +17,10 @@ int InputQueue::deliverHeld(Runtime& runtime, const AfterTicks& afterTicks) {
     delivering_ = true;
     int ticks = 0;
     while (!held_.empty() && !runtime.finished()) {
-        const auto next = std::ranges::min_element(held_, {}, &Held::atUs);
+        // Not std::ranges: the page's compiler (emscripten's libc++) lacks its algorithms.
+        const auto next =
+            std::min_element(held_.begin(), held_.end(),
+                             [](const Held& a, const Held& b) { return a.atUs < b.atUs; });
         Held input = std::move(*next);
         held_.erase(next);
         const int caughtUp = runtime.catchUp(input.atUs);

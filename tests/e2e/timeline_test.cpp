@@ -640,5 +640,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldKey,
                                            HeldKeyCase{Qt::Key_Return, "Return"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Space goes down on Stop, the keyboard goes to another client, Space comes up there, the
+// keyboard comes back: the game forgot the held Space with the focus, so the player's next
+// Space is one click. (When a key's click falls, HeldKey measures.)
+TEST(KeyboardElsewhere, ASpaceReleasedInAnotherClientSwallowsNoPress) {
+    LiveGame live;
+    ASSERT_TRUE(live.ready) << "the window did not show";
+    OtherClient other(*xSession);
+    ASSERT_TRUE(other.ok()) << "the other client's window did not show";
+    QWidget* window = live.window();
+    const QString gameWindow = QString::number(window->winId());
+    live.xdotool({"windowfocus", "--sync", gameWindow});
+    ASSERT_TRUE(live.playUntil([&] { return window->isActiveWindow(); }))
+        << "the game's window never got the keyboard";
+    const auto* stop = window->findChild<QPushButton*>("Stopu");
+    live.xdotool({"keydown", "space"});
+    ASSERT_TRUE(live.playUntil([&] { return stop->isDown(); }))
+        << "Stop was never drawn pressed by the held Space";
+    live.xdotool({"windowfocus", "--sync", QString::number(other.window())});
+    ASSERT_TRUE(live.playUntil([&] { return !window->isActiveWindow(); }))
+        << "the game's window never lost the keyboard";
+    EXPECT_FALSE(stop->isDown()) << "Stop still drawn pressed with the keyboard elsewhere";
+    live.xdotool({"keyup", "space"});
+    ASSERT_TRUE(live.playUntil([&] { return other.sawKeyRelease(); }))
+        << "Space's release never reached the other client";
+    live.xdotool({"windowfocus", "--sync", gameWindow});
+    ASSERT_TRUE(live.playUntil([&] { return window->isActiveWindow(); }))
+        << "the keyboard never came back to the game";
+    EXPECT_TRUE(live.presses().empty()) << "the release in the other client clicked";
+
+    const KeyLog log(Qt::Key_Space, live.clock);
+    live.xdotool({"key", "space"});
+    ASSERT_TRUE(live.playUntil([&] {
+        return !log.seen.empty() && log.seen.back().type == QEvent::KeyRelease;
+    })) << "the game never saw the next Space come up";
+    const std::vector<Delivery> presses = live.presses();
+    ASSERT_EQ(presses.size(), 1u) << "the next Space is one click, not swallowed as held";
+    EXPECT_EQ(presses[0].control, "Stopu");
+}
+
 }  // namespace
 }  // namespace velquo::testing
