@@ -11,7 +11,10 @@
 // stallpress: Stop and Go are each pressed in the middle of a 250 ms stop of the game
 //             (SIGSTOP), by another process.
 // nice:       the game at nice 19 beside the busy processes of cpu; another process, not
-//             niced, presses.
+//             niced, presses. The game may get well under 1 % of a core there, so this
+//             condition plays as many of its games as finish within 3 minutes.
+//
+// Each game is told on stderr as it ends, so that a slow condition shows how it goes.
 //
 // Every game stops the meter at a chosen value (each speed and take-off place in turn) and
 // presses Go so that Hero lands in the middle of the span in which segment 23 is lit. A press
@@ -59,6 +62,8 @@ namespace {
 using namespace velquo;
 
 constexpr double kAimToleranceMs = 10;
+// How long the nice condition plays at most; its figures are of the games that finished.
+constexpr auto kNiceBound = std::chrono::minutes(3);
 // The stop around each press of stallpress.
 constexpr std::int64_t kStopUs = 250'000;
 
@@ -162,6 +167,18 @@ class Bench {
     int run() {
         game_.start();
         newGame();
+        if (kind_ == Load::Kind::Nice) {
+            QTimer::singleShot(kNiceBound, qApp, [this] {
+                std::fprintf(stderr, "fidelity_%s: %zu games finished within %lld s\n",
+                             conditionName(kind_), played_.size(),
+                             static_cast<long long>(kNiceBound / std::chrono::seconds(1)));
+                boundReached_ = true;
+                if (game_.pump.window())
+                    game_.pump.window()->close();
+                else
+                    QCoreApplication::quit();
+            });
+        }
         QApplication::exec();
         press_.wait();
         return report();
@@ -255,6 +272,8 @@ class Bench {
 
     // Hero lands halfway through the span in which segment 23 is lit.
     void aimGo() {
+        if (boundReached_)
+            return;
         Game& g = game_now_;
         const scene::Form& f = form();
         g.lapIntervalMs = f("Timer2").interval;
@@ -268,11 +287,15 @@ class Bench {
 
     void afterJumpTick() {
         Game& g = game_now_;
-        if (g.landed || game_.runtime.running("Timer5"))
+        if (boundReached_ || g.landed || game_.runtime.running("Timer5"))
             return;
         g.landed = true;
         const bool caught = form()("Erath").fillColor == scene::colours::Blue;
         played_.push_back({g, caught});
+        const double offMs = g.goUs ? static_cast<double>(*g.goUs - g.aimUs) / 1000 : NAN;
+        std::fprintf(stderr, "fidelity_%s game %zu of %d: %s, Go placed %+.2f ms from its aim%s\n",
+                     conditionName(kind_), played_.size(), games_, caught ? "caught" : "missed",
+                     offMs, std::abs(offMs) > kAimToleranceMs ? " (counted apart)" : "");
         if (static_cast<int>(played_.size()) >= games_) {
             QTimer::singleShot(200, qApp, [this] { game_.pump.window()->close(); });
             return;
@@ -282,6 +305,8 @@ class Bench {
 
     // もう一回 shows at once after a miss, after the drop after a catch.
     void waitForAgain() {
+        if (boundReached_)
+            return;
         if (!form()("St").visible) {
             QTimer::singleShot(50, qApp, [this] { waitForAgain(); });
             return;
@@ -299,6 +324,11 @@ class Bench {
             : kind_ == Load::Kind::StallPress ? "Stop and Go each pressed during a 250 ms stop"
                                               : "the game at nice 19, busy processes on twice "
                                                 "the cores";
+        const std::string played =
+            std::to_string(played_.size()) + " games" +
+            (boundReached_
+                 ? " finished within " + std::to_string(kNiceBound / std::chrono::seconds(1)) + " s"
+                 : "");
         int asMeant = 0, caught = 0;
         std::vector<double> jumpOff, lapOff, toFrame, toFirstTick;
         for (const auto& [g, wasCaught] : played_) {
@@ -356,7 +386,7 @@ class Bench {
                           " of " + std::to_string(played_.size()) +
                           " games counted apart, their press's X time more than 10 ms off its "
                           "aim; " +
-                          condition);
+                          played + ", " + condition);
         return report.exitStatus();
     }
 
@@ -399,6 +429,7 @@ class Bench {
     XPress press_;
     Game game_now_;
     bool stopped_ = false;
+    bool boundReached_ = false;
     std::vector<std::pair<Game, bool>> played_;
     std::vector<double> lateness_;
     int early_ = 0;

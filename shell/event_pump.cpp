@@ -1,8 +1,7 @@
 #include "shell/event_pump.h"
 
-#include <QEvent>
 #include <QGuiApplication>
-#include <QInputEvent>
+#include <utility>
 
 #include "shell/pixels.h"
 
@@ -28,12 +27,21 @@ EventPump::EventPump(runtime::Runtime& runtime)
       }),
       stampsUsable_(platformStampsInput()),
       intake_(
-          [this](std::uint32_t serverTimeMs) { inputs_.placeUs(serverTimeMs, runtime_.nowUs()); }),
-      screen_(runtime, *this) {
-    // Every input event ties the display server's clock a little closer to ours.
-    if (stampsUsable_)
-        qApp->installEventFilter(this);
-}
+          stampsUsable_,
+          {[this](std::uint32_t serverTimeMs) { inputs_.placeUs(serverTimeMs, runtime_.nowUs()); },
+           [this](std::span<const std::int64_t> clocksUs) {
+               inputs_.tie(clocksUs, runtime_.nowUs());
+           },
+           [this](std::uint32_t stampMs, std::function<void()> handOn) {
+               // Every input event also ties the display server's clock a little closer
+               // to ours.
+               held_.hold(inputs_.placeUs(stampMs, runtime_.nowUs()), std::move(handOn));
+           },
+           [this] {
+               if (held_.deliverHeld(runtime_, [this] { afterEvent(); }) > 0)
+                   afterEvent();
+           }}),
+      screen_(runtime, *this) {}
 
 EventPump::~EventPump() {
     delete window_.data();
@@ -46,23 +54,14 @@ void EventPump::start() {
 }
 
 bool EventPump::deliverDueTicks() {
-    // A press that reaches the server after this moment is stamped after it too, so its
-    // ticks are for the next wake-up, which takes that press in first.
-    const std::int64_t takenInBy = runtime_.nowUs();
-    intake_.takeIn();
+    const int ticks = held_.wake(
+        runtime_, [this] { intake_.takeIn(); }, [this] { afterEvent(); });
     if (runtime_.finished())
         return true;  // a press ended the game; its afterEvent has run
-    if (runtime_.catchUp(takenInBy) == 0)
+    if (ticks == 0)
         return false;
     afterEvent();
     return true;
-}
-
-bool EventPump::eventFilter(QObject* watched, QEvent* event) {
-    if (event->isInputEvent())
-        inputs_.placeUs(static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp()),
-                        runtime_.nowUs());
-    return QObject::eventFilter(watched, event);
 }
 
 void EventPump::click(scene::Control& button, std::optional<std::uint64_t> stamp) {

@@ -209,7 +209,11 @@ void CanvasPainter::picture(const Control& c, const view::Box& box) {
         });
         pageAddPicture(handle, image.width, image.height, rgba.data());
     }
+    // A box thinner than half a device pixel rounds to none: nothing of the picture shows, and
+    // the canvas takes no picture of no size.
     const view::Box d = device(box);
+    if (d.empty())
+        return;
     canvasPicture(handle, d.left, d.top, d.width(), d.height());
 }
 

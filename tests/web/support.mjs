@@ -5,6 +5,9 @@ import { spawn, execFileSync } from "node:child_process";
 import { once } from "node:events";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
 
 export const site = process.env.VELQUO_SITE;
@@ -111,7 +114,11 @@ export async function waitFor(page, what, done, ms = 10000) {
 //   contains: some pixel is near [r, g, b] (text is antialiased)
 //   lacks:    no pixel is near [r, g, b]
 export async function probe(page, probes) {
-  const shot = (await page.locator("#scene").screenshot()).toString("base64");
+  return probeShot(page, (await page.locator("#scene").screenshot()).toString("base64"), probes);
+}
+
+// The same probes of a screenshot of the scene (a PNG in base64), read in the page.
+export async function probeShot(page, shot, probes) {
   return page.evaluate(async ({ shot, probes }) => {
     // From the bytes themselves: the page's content policy lets it fetch nothing but its own.
     const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
@@ -228,4 +235,50 @@ export function missingGlyphs(faces, texts) {
   return texts.flatMap(([family, text]) => [...text].filter((ch) => ch >= " ")
     .filter((ch) => !faces.get(family)?.has(ch.codePointAt(0)))
     .map((ch) => `${family}: ${ch} (U+${ch.codePointAt(0).toString(16).toUpperCase()}) in "${text}"`));
+}
+
+// A folder to serve for the tests of every engine: the built page at its root, and beside it
+// under stepped/ the same page with the test's clock (stepped_clock.js) loaded before its own
+// scripts.
+export function testSite() {
+  const root = mkdtempSync(join(tmpdir(), "velquo-site-"));
+  cpSync(site, root, { recursive: true });
+  const stepped = join(root, "stepped");
+  cpSync(site, stepped, { recursive: true });
+  for (const compressed of ["index.html.br", "index.html.gz"]) rmSync(join(stepped, compressed), { force: true });
+  cpSync(fileURLToPath(new URL("stepped_clock.js", import.meta.url)), join(stepped, "stepped_clock.js"));
+  const page = join(stepped, "index.html");
+  const html = readFileSync(page, "utf8");
+  if (!html.includes("<meta charset=\"utf-8\">\n")) throw new Error(`${page} has no charset line to load the clock after`);
+  writeFileSync(page, html.replace("<meta charset=\"utf-8\">\n",
+    "<meta charset=\"utf-8\">\n<script src=\"stepped_clock.js\"></script>\n"));
+  return { root, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+// The probes of the painted scene, shared with the window's tests, in CSS pixels of the scene:
+// the page answers every one not marked for the window alone. By moment: load, lap, catch,
+// ending, miss.
+const probes = JSON.parse(readFileSync(new URL("../looks/probes.json", import.meta.url)))
+  .probes.filter(({ only }) => (only ?? "page") === "page")
+  .map(({ what, moment, area, expect, colours }) => {
+    const rgb = colours.map((c) => c === "buttonFace" ? c
+      : [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16)));
+    return { what, moment, area, expect, rgb: expect === "oneOf" ? rgb : rgb[0] };
+  });
+export const probesAt = (moment) => probes.filter((p) => p.moment === moment);
+
+// When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
+// segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
+export const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
+export const lapStartAfterStop = 2300;
+
+// A tab of one of the engines (engines.mjs) with the game loaded on the stepped clock (the
+// stepped/ page of testSite), 50 ms in, the meter lit.
+export async function openStepped(browser, url, what, options) {
+  const tab = await browser.open(url, options);
+  await waitFor(tab, `${what}: Stop to show`, () =>
+    tab.evaluate(() => !!document.querySelector("#Stopu:not([hidden])")));
+  await step(tab, 50);
+  await waitFor(tab, `${what}: the meter to climb`, async () => (await litSegment(tab)) >= 0);
+  return tab;
 }
