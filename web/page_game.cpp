@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "game/state_lines.h"
 #include "scene/layout.h"
@@ -41,6 +42,7 @@ EM_JS(void, pageSyncButton,
 EM_JS(std::uint32_t, pageShownColour, (std::uint32_t colour),
       { return Module.page.shownColour(colour); });
 EM_JS(void, pageFocus, (int index), { Module.page.focus(index); });
+EM_JS(int, pageButtonAt, (double x, double y), { return Module.page.buttonAt(x, y); });
 EM_JS(void, pagePressed, (int index, bool pressed), { Module.page.pressed(index, pressed); });
 EM_JS(void, pageLabels, (const char* captions), { Module.page.labels(UTF8ToString(captions)); });
 EM_JS(void, pageResult, (const char* words), { Module.page.result(UTF8ToString(words)); });
@@ -100,8 +102,37 @@ void PageGame::show() {
     advance();
 }
 
-bool PageGame::focusKey(view::FocusKey key) {
-    return screen_.focusKey(key);
+void PageGame::hold(double atMs, std::function<void()> input) {
+    if (!runtime_.loaded())
+        return;
+    inputs_.hold(line_.lineUs(toUs(atMs)), std::move(input));
+    inputs_.deliverHeld(runtime_, [this] { afterEvent(); });
+}
+
+bool PageGame::focusKey(view::FocusKey key, double atMs) {
+    bool taken = false;
+    hold(atMs, [this, key, &taken] { taken = screen_.focusKey(key); });
+    return taken;
+}
+
+void PageGame::pointer(bool down, double x, double y, double atMs) {
+    hold(atMs, [this, down, x, y, atMs] {
+        // The button under the pointer as the page shows the game at the pointer's moment.
+        const int at = pageButtonAt(x, y);
+        if (down) {
+            pointed_ = at;
+            if (at >= 0)
+                take(at);
+            return;
+        }
+        const int downAt = std::exchange(pointed_, -1);
+        if (at >= 0 && at == downAt)
+            press(at, atMs);
+    });
+}
+
+void PageGame::pointerCancelled() {
+    pointed_ = -1;
 }
 
 void PageGame::take(int index) {
@@ -110,6 +141,10 @@ void PageGame::take(int index) {
 }
 
 void PageGame::key(view::Key key, bool down, bool shortcutHeld, bool repeat, double atMs) {
+    hold(atMs, [=, this] { takeKey(key, down, shortcutHeld, repeat, atMs); });
+}
+
+void PageGame::takeKey(view::Key key, bool down, bool shortcutHeld, bool repeat, double atMs) {
     const view::KeyVerdict verdict =
         down ? keys_.down(key, shortcutHeld, repeat) : keys_.up(key, shortcutHeld, repeat);
     // A Space clicks the button it pressed, an Enter the one it went down on.
@@ -214,6 +249,7 @@ void PageGame::open(scene::Form& form, const Control* focus, const view::Readout
     // The buttons are new: none of them is pressed.
     keys_.buttonLost();
     pressed_ = -1;
+    pointed_ = -1;
     syncButtons();
     showFocus(focus);
     readoutChanged({}, readout);
@@ -351,6 +387,8 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .function("press", &PageGame::press)
         .function("focusKey", &PageGame::focusKey)
         .function("take", &PageGame::take)
+        .function("pointer", &PageGame::pointer)
+        .function("pointerCancelled", &PageGame::pointerCancelled)
         .function("key", &PageGame::key)
         .function("keyboardLost", &PageGame::keyboardLost)
         .function("close", &PageGame::close)

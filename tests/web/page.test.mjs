@@ -419,7 +419,8 @@ async function stopTheMeter(page, cdp) {
   await sleep(100);
   const segment = await litSegment(page);
   assert.ok(segment >= 0, "the meter stopped on one segment");
-  return { clock, catchAt: stopAt + lapStartAfterStop + catchAfterLapStart[segment], stopLate };
+  const lapAt = stopAt + lapStartAfterStop;
+  return { clock, lapAt, catchAt: lapAt + catchAfterLapStart[segment], stopLate };
 }
 
 // On the page's stepped clock, so that a slow host cannot make the mouse late: the press
@@ -457,61 +458,94 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await context.close();
 });
 
-// A press on Go at `atPageMs` of the page's clock, stamped with that moment, by key or pen:
-// each goes through the browser's own input path, and the page places it by its stamp. (A
-// finger's tap on a busy page waits on the browser's compositor thread, unseen by the page,
-// which may catch up ticks first; the phone's game is played by touch on the stepped clock.)
+// A press on Go at `atPageMs` of the page's clock, stamped with that moment, by key, pen or
+// finger: each goes through the browser's own input path, and the page places it by its stamp.
+// Each gives how many ms past that moment the test itself sent it.
+const atAim = async (clock, atPageMs) => {
+  const wait = clock.test + (atPageMs - clock.page) - performance.now();
+  if (wait > 0) await sleep(wait);
+  return -(clock.test + (atPageMs - clock.page) - performance.now());
+};
 const pressGo = {
-  key: (cdp, clock, atPageMs) => spaceAt(cdp, clock, atPageMs),
-  pen: async (cdp, clock, atPageMs, go) => {
-    await sleep(clock.test + (atPageMs - clock.page) - performance.now());
-    const late = -(clock.test + (atPageMs - clock.page) - performance.now());
-    const pen = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
-      pointerType: "pen", timestamp: (clock.origin + atPageMs) / 1000 };
-    await Promise.all([
-      cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...pen }),
-      cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...pen }),
-    ]);
-    return late;
+  key: { press: (cdp, clock, atPageMs) => spaceAt(cdp, clock, atPageMs) },
+  pen: {
+    press: async (cdp, clock, atPageMs, go) => {
+      const late = await atAim(clock, atPageMs);
+      const pen = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
+        pointerType: "pen", timestamp: (clock.origin + atPageMs) / 1000 };
+      await Promise.all([
+        cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...pen }),
+        cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...pen }),
+      ]);
+      return late;
+    },
+  },
+  touch: {
+    options: { hasTouch: true, isMobile: true },
+    press: async (cdp, clock, atPageMs, go) => {
+      const late = await atAim(clock, atPageMs);
+      const timestamp = (clock.origin + atPageMs) / 1000;
+      await Promise.all([
+        cdp.send("Input.dispatchTouchEvent", { type: "touchStart", timestamp,
+          touchPoints: [{ x: go.x + go.width / 2, y: go.y + go.height / 2 }] }),
+        cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", timestamp, touchPoints: [] }),
+      ]);
+      return late;
+    },
   },
 };
 
+// How long the page's one thread is held, on its own clock, so that the press and every tick
+// about it wait in the browser's queue: across the press alone, while Go already takes it; and
+// from before the lap starts, while Go is still disabled and unfocused, until after the press.
+const busyStretches = {
+  "for 400 ms across": ({ catchAt }) => [catchAt - 150, catchAt + 250],
+  "from before the lap start across": ({ lapAt, catchAt }) => [lapAt - 150, catchAt + 250],
+};
+
 // A game the test's driver failed to press in time (its own timers woke too late for the page
-// to have a chance: the stop past the meter's next step, or the press after the page was free
-// again) is played again; more than three such fail as the driver's failure, not the game's.
+// to have a chance: the stop past the meter's next step, the busy stretch begun after it was
+// meant to, or the press after the page was free again) is played again; more than three such
+// fail as the driver's failure, not the game's.
 const kStopLateMs = 15;
+const kBusyLateMs = 100;
 const kPressLateMs = 200;
 
-for (const [by, press] of Object.entries(pressGo)) {
-  test(`the page held busy for 400 ms across a press by ${by} still catches`, { timeout: 90000 }, async () => {
-    for (let driverLate = 0; ; ) {
-      const { context, page } = await openGame(browser, server.url);
-      const cdp = await context.newCDPSession(page);
-      const { clock, catchAt, stopLate } = await stopTheMeter(page, cdp);
-      await waitFor(page, "the lap", () => lapRunning(page));
-      const go = await page.locator("#Go").boundingBox();
-      // The page's one thread is held from 150 ms before the press to 250 ms after it, so the
-      // press and every tick of the jump wait in the browser's queue.
-      await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
-      const held = page.evaluate(() => {
-        const end = performance.now() + 400;
-        while (performance.now() < end);
-      });
-      const pressLate = await press(cdp, clock, catchAt, go);
-      await held;
-      try {
-        await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
-        await context.close();
-        return;
-      } catch (e) {
-        await context.close();
-        if (stopLate < kStopLateMs && pressLate < kPressLateMs) throw e;
-        if (++driverLate > 3)
-          throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
-            `the press ${pressLate} ms past its aim): a failure of the test's driver, not of the game`);
+for (const [stretch, busy] of Object.entries(busyStretches)) {
+  for (const [by, { press, options }] of Object.entries(pressGo)) {
+    test(`the page held busy ${stretch} a press by ${by} still catches`, { timeout: 90000 }, async () => {
+      for (let driverLate = 0; ; ) {
+        const { context, page } = await openGame(browser, server.url, options);
+        const cdp = await context.newCDPSession(page);
+        const moments = await stopTheMeter(page, cdp);
+        const { clock, lapAt, catchAt, stopLate } = moments;
+        // Go stands by the chosen speed from the choice on, well before the lap.
+        await atAim(clock, lapAt - 400);
+        const go = await page.locator("#Go").boundingBox();
+        const [from, until] = busy(moments);
+        await atAim(clock, from);
+        const held = page.evaluate((until) => {
+          const start = performance.now();
+          while (performance.now() < until);
+          return start;
+        }, until);
+        const pressLate = await press(cdp, clock, catchAt, go);
+        const busyLate = (await held) - from;
+        try {
+          await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+          await context.close();
+          return;
+        } catch (e) {
+          await context.close();
+          if (stopLate < kStopLateMs && busyLate < kBusyLateMs && pressLate < kPressLateMs) throw e;
+          if (++driverLate > 3)
+            throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
+              `the busy stretch ${busyLate} ms, the press ${pressLate} ms past its aim): a failure of ` +
+              "the test's driver, not of the game");
+        }
       }
-    }
-  });
+    });
+  }
 }
 
 test("a page hidden mid-lap keeps the lap where it was, and a Go at its moment still catches", { timeout: 60000 }, async () => {

@@ -117,6 +117,13 @@ export const sceneElements = {
     if (b.hidden !== !visible) b.hidden = !visible;
     if (b.disabled !== !enabled) b.disabled = !enabled;
   },
+  // The shown button at the viewport's point (x, y) as the page lays it out now (a touch
+  // screen's button with the taps around its face); -1 for none.
+  buttonAt(x, y) {
+    const at = document.elementFromPoint(x, y)?.closest("#buttons button");
+    for (const [index, b] of buttons) if (b === at) return index;
+    return -1;
+  },
   // A held Space draws the button it presses sunken, as a mouse press does.
   pressed(index, down) {
     buttons.get(index).classList.toggle("pressed", down);

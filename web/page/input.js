@@ -1,41 +1,59 @@
-// The player's input: each press handed to the core with the moment of its input event, and
-// the keys that move the focus, as the game decides.
+// The player's input: every pointer and key event handed to the core with its moment, and the
+// keys that move the focus, as the game decides.
 import { session, scene, canvas } from "./session.js";
-import { clock, caughtUp, awaitClick, clickCame, tapLimit, clickDelay } from "./time.js";
+import { clock, caughtUp, awaitLift, liftCame } from "./time.js";
 
-// The moment of the pointer release that is completing a press: a click fires after it, and
-// the press belongs at the release.
-let pressMoment = null;
+// Every input event is handed to the core with its own moment, which holds it on the game's
+// time line and hands it on after every tick due by then: a press meets the buttons, the
+// focus and the held keys as they were when the player made it, however late the page's
+// thread got to it. So the page routes each press itself, by the game at that moment, rather
+// than leaving it to the browser's rule for a button as it is now (a disabled Go takes no
+// click even when it was enabled at the press).
 
-// A button of the page's, `index` the stored index of its control, pressed by pointer, key or
-// screen reader.
+// A pointer's press already placed at its lift: the browser's own click that follows is not
+// a press of its own.
+let liftPlaced = false;
+
 export function wireButton(b, index) {
-  b.addEventListener("pointerdown", (e) => {
-    if (e.button !== 0) return;
-    session.game.take(index);
-    awaitClick(tapLimit);
-  });
   // The browser's own moves of the focus (Tab into the page from outside it, a screen
   // reader's) tell the core which button holds it.
   b.addEventListener("focus", () => session.game?.take(index));
-  b.addEventListener("pointerup", (e) => {
-    if (e.isPrimary) awaitClick(clickDelay);
-  });
+  // A click with no pointer's lift before it: a screen reader's press.
   b.addEventListener("click", (e) => {
-    clickCame();
-    const at = clock.at(pressMoment ?? e.timeStamp);
-    pressMoment = null;
-    session.game.press(index, at);
+    if (liftPlaced) {
+      liftPlaced = false;
+      return;
+    }
+    session.game.press(index, clock.at(e.timeStamp));
     caughtUp();
   });
 }
 
+// The primary pointer, whatever it is (mouse, pen or finger) and wherever it lands: the core
+// finds the button under it as the game then was.
+document.addEventListener("pointerdown", (e) => {
+  if (!session.game || !e.isPrimary || e.button !== 0) return;
+  liftPlaced = false;
+  session.game.pointer(true, e.clientX, e.clientY, clock.at(e.timeStamp));
+  awaitLift();
+  caughtUp();
+}, { capture: true });
+document.addEventListener("pointerup", (e) => {
+  if (!session.game || !e.isPrimary || e.button !== 0) return;
+  liftCame();
+  liftPlaced = true;
+  session.game.pointer(false, e.clientX, e.clientY, clock.at(e.timeStamp));
+  caughtUp();
+}, { capture: true });
+document.addEventListener("pointercancel", (e) => {
+  if (!session.game || !e.isPrimary) return;
+  liftCame();
+  session.game.pointerCancelled();
+  caughtUp();
+}, { capture: true });
+
 const focusArrows = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down" };
 
-// A press completes at the release of the pointer that made it.
-document.addEventListener("pointerup", (e) => {
-  pressMoment = e.timeStamp;
-}, { capture: true });
 // Space, Enter and the modifiers go to the game's key rule, which the window follows too: the
 // browser's own press of a button by key never happens, so no rule of the browser's decides. A
 // modifier held with a key shows in the event's flags even when it went down before the page
@@ -61,7 +79,7 @@ document.addEventListener("keydown", (e) => {
   // for the page: past the last button (or before the first) Tab takes the focus out of the
   // page, as on any page, and an arrow with no button focused scrolls.
   const key = e.key === "Tab" ? (e.shiftKey ? "ShiftTab" : "Tab") : focusArrows[e.key];
-  if (key && game.focusKey(session.core.FocusKey[key])) e.preventDefault();
+  if (key && game.focusKey(session.core.FocusKey[key], clock.at(e.timeStamp))) e.preventDefault();
 });
 // A press on the scene's background, a label or a picture does nothing, and leaves the focus
 // where it is.

@@ -25,12 +25,26 @@ function armTickTimer() {
   if (!game || stepped) return;
   const wait = game.msToNextTick();
   if (wait < 0) return;
+  const dueAt = performance.now() + wait;
   tickTimer = setTimeout(() => {
     if (!session.game) return;
+    // A timer this late means the page's thread was held, and a press made meanwhile may
+    // still be on its way from the browser's compositor (a finger's is), not yet pending: it
+    // is given a moment to arrive and go first, at its own moment.
+    if (performance.now() - dueAt > kHeldMs) {
+      tickTimer = setTimeout(() => {
+        if (!session.game) return;
+        advance();
+        caughtUp();
+      }, kInFlightMs);
+      return;
+    }
     advance();
     caughtUp();
   }, wait);
 }
+const kHeldMs = 50;
+const kInFlightMs = 30;
 
 export function stopTicks() {
   clearTimeout(tickTimer);
@@ -44,36 +58,32 @@ export function caughtUp() {
   armTickTimer();
 }
 
-// Delivers the ticks due by now, unless a press still waits in the browser's queue: its
+// Delivers the ticks due by now, unless an input still waits in the browser's queue: its
 // moment may lie before ticks that came due while the page was busy, and it goes first.
 function advance() {
-  if (clickAwaited || navigator.scheduling?.isInputPending?.()) return;
+  if (liftAwaited || navigator.scheduling?.isInputPending?.()) return;
   session.game.advance();
 }
 
-// A press is placed at the lift of the finger, pen or mouse button, and goes before every
-// tick due after it; but a busy page's queued lift does not show as pending input, and a
-// finger's tap becomes a click only once the browser has told it from a swipe, a task or more
-// after the lift. So from a pointer's going down on a button the ticks wait for its click: as
-// long as a tap lasts, and a moment after the lift; a longer press lets them go on, and comes
-// after them.
-export const tapLimit = 250;
-export const clickDelay = 100;
-let clickAwaited = 0;
-export function awaitClick(ms) {
-  clearTimeout(clickAwaited);
-  clickAwaited = setTimeout(() => {
-    clickAwaited = 0;
+// A busy page's queued lift does not always show as pending input, so from a pointer's going
+// down the ticks wait for its lift, as long as a tap lasts; a longer press lets them go on,
+// and its lift comes after them.
+const tapLimit = 250;
+let liftAwaited = 0;
+export function awaitLift() {
+  clearTimeout(liftAwaited);
+  liftAwaited = setTimeout(() => {
+    liftAwaited = 0;
     if (!session.game) return;
     advance();
     caughtUp();
-  }, ms);
+  }, tapLimit);
 }
 
-// The awaited click has come.
-export function clickCame() {
-  clearTimeout(clickAwaited);
-  clickAwaited = 0;
+// The awaited lift has come.
+export function liftCame() {
+  clearTimeout(liftAwaited);
+  liftAwaited = 0;
 }
 
 // The player cannot see a hidden page (another tab, a minimised window, a phone's screen
