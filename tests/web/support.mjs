@@ -282,3 +282,36 @@ export async function openStepped(browser, url, what, options) {
   await waitFor(tab, `${what}: the meter to climb`, async () => (await litSegment(tab)) >= 0);
   return tab;
 }
+
+// The ink of text in boxes of a screenshot of the scene (a PNG in base64), read in the page:
+// for each [x, y, width, height] in CSS pixels of the scene and the text's [r, g, b], how many
+// pixels' worth of the text's colour the box shows over its ground (the commonest colour in
+// it other than the text's own), antialiased edges counted by how far they go.
+export async function inkShot(page, shot, boxes) {
+  return page.evaluate(async ({ shot, boxes }) => {
+    const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    c.drawImage(bitmap, 0, 0);
+    const ratio = bitmap.width / 784;
+    return boxes.map(({ area: [x, y, w, h], text }) => {
+      const d = c.getImageData(Math.round(x * ratio), Math.round(y * ratio), Math.round(w * ratio),
+        Math.round(h * ratio)).data;
+      const counts = new Map();
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] === text[0] && d[i + 1] === text[1] && d[i + 2] === text[2]) continue;
+        const key = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+        counts.set(key, (counts.get(key) ?? 0) + 1);
+      }
+      const [key] = [...counts].reduce((a, b) => (b[1] > a[1] ? b : a));
+      const ground = [key >> 16, (key >> 8) & 255, key & 255];
+      const full = text.reduce((sum, v, k) => sum + Math.abs(v - ground[k]), 0);
+      let ink = 0;
+      for (let i = 0; i < d.length; i += 4) {
+        ink += Math.min(1, (Math.abs(d[i] - ground[0]) + Math.abs(d[i + 1] - ground[1]) +
+          Math.abs(d[i + 2] - ground[2])) / full);
+      }
+      return ink / (ratio * ratio);
+    });
+  }, { shot, boxes });
+}
