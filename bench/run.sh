@@ -73,7 +73,8 @@ done
 # --- The web page in headless chromium ----------------------------------------------------
 site=$(scripts/build_web.sh 2>/dev/null)
 (cd tests/web && npm ci --no-audit --no-fund --silent)
-if node bench/web_bench.mjs "$site" bench/web_bare.html >"$scratch/web" 2>>"$scratch/errors"; then
+(cd bench/lighthouse && npm ci --no-audit --no-fund --silent)
+if node bench/web_bench.mjs "$site" bench/web_bare >"$scratch/web" 2>>"$scratch/errors"; then
     while read -r name value unit bound limit weight note; do
         figure "$report" figure "$name" "$value" "$unit" "$bound" "$limit" "$weight" "$note"
     done <"$scratch/web"

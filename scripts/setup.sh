@@ -24,8 +24,10 @@ play=(
     xdg-utils # "HP" asks the desktop's browser through xdg-open
 )
 web=(
-    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page, its faces and its server
+    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page and its faces
     python3-fonttools python3-brotli # the faces cut to the page's characters, the .br files
+    esbuild # the page's script bundled from its modules, and every script minified
+    nginx-light libnginx-mod-http-brotli-static # serving the page, its .br and .gz as they are
 )
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping
