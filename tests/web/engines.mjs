@@ -165,7 +165,13 @@ const webkit = {
             if (r.error) throw new Error(r.error);
             return r.value;
           },
-          shot: async () => (await element("scene")).takeScreenshot(),
+          // WebKit's driver takes the last frame it presented, which may not yet show the
+          // canvas as the page last painted it: the shot waits for the page's next two frames.
+          async shot() {
+            await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+              requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
+            return (await element("scene")).takeScreenshot();
+          },
           key: (key) => driver.actions().sendKeys({ " ": " ", Tab: Key.TAB, Enter: Key.ENTER }[key]).perform(),
           click: async (id) => driver.actions().move({ origin: await element(id), x: 0, y: 0 })
             .press().release().perform(),

@@ -5,10 +5,10 @@
 // make a press late; each engine plays beside the others.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { engines } from "./engines.mjs";
 import {
-  serve, testSite, openStepped, waitFor, litSegment, lapRunning, step, probeShot, probesAt,
+  serve, testSite, openStepped, waitFor, litSegment, lapRunning, step, probeShot, probesAt, inkShot,
   catchAfterLapStart, lapStartAfterStop,
 } from "./support.mjs";
 
@@ -80,6 +80,18 @@ const colourForms = [
   ["orange", [255, 165, 0], 1],
   ["transparent", [0, 0, 0], 0],
 ];
+
+// The bold captions at the load, each in a box of the scene clear of every other drawing, and
+// the colour of its text; their ink is judged against the window's frame of the same moment.
+const boldCaptions = [
+  { what: "the title", area: [4, 6, 400, 40], text: [0, 0, 192] },
+  { what: "CO21's CO2", area: [392, 64, 75, 29], text: [255, 255, 0] },
+  { what: "Soku(1)'s 中速", area: [33, 199, 32, 16], text: [0, 0, 0] },
+  { what: "Soku(0)'s 高速", area: [33, 327, 32, 16], text: [0, 0, 0] },
+  { what: "Stop's caption", area: [44, 410, 57, 25], text: [0, 0, 0] },
+  { what: "HP's caption", area: [668, 80, 63, 27], text: [0, 0, 0] },
+];
+const windowLoad = readFileSync(new URL("../e2e/golden/window/load.png", import.meta.url)).toString("base64");
 
 describe("the page in every engine", { concurrency: true }, () => {
   for (const engine of engines) {
@@ -175,6 +187,17 @@ describe("the page in every engine", { concurrency: true }, () => {
           "but not at the moments listed, while it blinks");
         assert.ok(to - from >= 290 && to < listed.length - 1,
           `${comments[0]} is read for its 3 s of blinking and then no more (${(from + 1) * 10} to ${(to + 1) * 10} ms)`);
+        await tab.close();
+      });
+
+      test(`${engine.name}: every bold caption carries the window's ink, within 10 %`, { timeout: 60000 }, async () => {
+        const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+        const shown = await inkShot(tab, await tab.shot(), boldCaptions);
+        const window = await inkShot(tab, windowLoad, boldCaptions);
+        const off = boldCaptions.map(({ what }, i) => ({ what, ratio: shown[i] / window[i] }))
+          .filter(({ ratio }) => !(Math.abs(ratio - 1) <= 0.1))
+          .map(({ what, ratio }) => `${what}: ${ratio.toFixed(2)} x the window's ink`);
+        assert.deepEqual(off, []);
         await tab.close();
       });
 
