@@ -56,16 +56,21 @@ step "asan build" build asan
 # The web page, built once with emscripten and played in Debian's headless chromium; it is not
 # run again under the sanitizers, which do not reach the browser build. It is built while the
 # sanitizer run's tests go on (none of them proves timing, so they hold beside a build), in a
-# session of its own that ends with this script; its tests still come last.
+# session of its own that ends with this script; the tests that must not run beside a build
+# (labelled apart_from_builds) wait for it, and the page's tests still come last.
 mkdir -p build
 setsid bash -c 'scripts/build_web.sh >build/test-site && cd tests/web && npm ci --no-audit --no-fund --silent' \
     >build/test-site.log 2>&1 &
 site_build=$!
 trap 'kill -- "-$site_build" 2>/dev/null || true' EXIT
-step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build'
+asan_tests() {
+    ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build|apart_from_builds'
+    wait "$site_build" || { cat build/test-site.log >&2; echo "test.sh: the page did not build" >&2; exit 1; }
+    ctest --preset asan --parallel "$test_jobs" --label-regex apart_from_builds --label-exclude realtime
+}
+step "asan tests" asan_tests
 
 page() {
-    wait "$site_build" || { cat build/test-site.log >&2; echo "test.sh: the page did not build" >&2; exit 1; }
     local site
     site=$(cat build/test-site)
     (cd tests/web && VELQUO_SITE="$PWD/../../$site" npm test --silent)
