@@ -19,12 +19,15 @@ with the reasons otherwise.
 
 import subprocess
 import sys
+import time
 
 from a11y_desktop import Atspi, Desktop, GLib, applications
 
 failures = []
 events = []
+seen_at = []  # when each event came, in seconds since the test started
 gone = []
+started = time.monotonic()
 desktop = None
 SPEEDS = ("高速", "中速", "低速")
 RESULTS = ("ＣＯ２をつかまえた！", "ＣＯ２をのがした")
@@ -86,6 +89,7 @@ def on_event(event):
     try:
         source = event.source
         events.append((event.type, event.detail1, source.get_role_name(), source.get_name()))
+        seen_at.append(round(time.monotonic() - started, 3))
     except GLib.Error as error:
         # Told of an object that is gone by the time it can be read: a screen reader can
         # say nothing of it but the error.
@@ -165,7 +169,7 @@ def main():
     for f in failures:
         print("FAILED:", f)
     if failures:
-        print("events seen:", events)
+        print("events seen, each at its second:", list(zip(seen_at, events)))
     return 1 if failures else 0
 
 
