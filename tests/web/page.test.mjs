@@ -514,8 +514,12 @@ for (const [stretch, busy] of Object.entries(busyStretches)) {
           await context.close();
           return;
         } catch (e) {
+          const said = await page.locator("#result").textContent();
           await context.close();
-          if (stopLate < kStopLateMs && busyLate < kBusyLateMs && pressLate < kPressLateMs) throw e;
+          if (stopLate < kStopLateMs && busyLate < kBusyLateMs && pressLate < kPressLateMs) {
+            throw new Error(`${e.message}: the game said "${said}", the stop ${stopLate} ms, the busy ` +
+              `stretch ${busyLate} ms and the press ${pressLate} ms past their aims`);
+          }
           if (++driverLate > 3)
             throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
               `the busy stretch ${busyLate} ms, the press ${pressLate} ms past its aim): a failure of ` +
