@@ -17,17 +17,21 @@ play=(
     qt6-base-dev libgl-dev libgif-dev # the libraries the game links
     libxcb1-dev # the X11 window's own events: another client destroying it
     qt6-base-private-dev libwayland-dev # taking in queued input: the Wayland connection
+    wayland-protocols # the Wayland compositor's clock of its input stamps (presentation-time)
     libxcb-xkb-dev # a held key repeats as presses alone on X11
     libfontconfig-dev # the font list, read on a thread of its own while the window opens
     fonts-ipafont-gothic fonts-mplus # the Japanese faces the window is drawn in
     xdg-utils # "HP" asks the desktop's browser through xdg-open
 )
 web=(
-    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page, its faces and its server
+    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page and its faces
     python3-fonttools python3-brotli # the faces cut to the page's characters, the .br files
+    esbuild # the page's script bundled from its modules, and every script minified
+    nginx-light libnginx-mod-http-brotli-static # serving the page, its .br and .gz as they are
 )
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping
+    ninja-build # the package's and the test suite's builds
 )
 test=(
     libgtest-dev googletest # the test suite
@@ -36,10 +40,14 @@ test=(
     libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
+    orca speech-dispatcher # what a screen reader says of a game: Orca, to the dummy output
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
+    python3-gi gir1.2-glib-2.0 # reading the installed desktop entry as GLib's desktops do
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
-    chromium nodejs # the page's tests: headless chromium driven by playwright-core
+    chromium nodejs # the page's tests: headless chromium driven by playwright-core and puppeteer-core
+    firefox-esr # the page in Firefox, driven over WebDriver BiDi by puppeteer-core
+    webkit2gtk-driver # the page in WebKitGTK: WebKitWebDriver and MiniBrowser, with selenium-webdriver
 )
 fuzz=(
     clang libclang-rt-14-dev # libFuzzer

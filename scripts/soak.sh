@@ -55,10 +55,10 @@ if [[ $pattern == web:* ]]; then
     [[ -d tests/web/node_modules ]] || (cd tests/web && npm ci --no-audit --no-fund --silent)
     run_once() {
         # node's TAP names every test with "ok N - name" or "not ok N - name", nested ones
-        # indented; the files themselves are not tests.
+        # indented, those the pattern left out marked SKIP; the files themselves are not tests.
         (cd tests/web && VELQUO_SITE=$site node --test --test-reporter=tap \
             --test-name-pattern="${pattern#web:}") >"$work/out" 2>&1 || true
-        sed -nE 's/^ *(not )?ok [0-9]+ - (.*[^ ]) *$/\1\2/p' "$work/out" |
+        grep -v ' # SKIP' "$work/out" | sed -nE 's/^ *(not )?ok [0-9]+ - (.*[^ ]) *$/\1\2/p' |
             grep -v '\.mjs$' >"$work/results" || true
         sed 's/^not //' "$work/results" >"$work/ran"
         sed -n 's/^not //p' "$work/results" >"$work/failed"
@@ -74,6 +74,7 @@ else
 fi
 
 failures=0
+rm -rf build/soak
 for condition in "${conditions[@]}"; do
     if [[ $condition == load ]]; then
         [[ -x $build/tests/velquo_busy_load ]] ||

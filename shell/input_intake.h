@@ -1,9 +1,13 @@
 #pragma once
 
+#include <time.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 struct xcb_connection_t;
 struct wl_display;
@@ -24,12 +28,16 @@ namespace velquo::shell {
 // to a property of a window of its own, and it carries the server's time: each one that
 // arrives promptly ties the server's clock to the game's, so even a first press, made before
 // the player's hand gave any other stamp, counts from its own moment. On Wayland the answer
-// is a sync callback.
+// is a sync callback, and the clocks are tied by reading the compositor's clocks beside the
+// game's: the one it names through presentation-time first.
 class InputIntake final : public QObject, public QAbstractNativeEventFilter {
   public:
     struct Sink {
         // The X server's time in each answer, in milliseconds, as it arrives.
         std::function<void(std::uint32_t serverTimeMs)> serverTime;
+        // The clocks a Wayland compositor's stamps may count in milliseconds, read now, the
+        // likeliest first.
+        std::function<void(std::span<const std::int64_t> clocksUs)> compositorNow;
         // An input event taken in, with its stamp, and what hands it on to its window.
         std::function<void(std::uint32_t stampMs, std::function<void()> handOn)> hold;
         // An input came while the loop was between wake-ups: what is held goes on now.
@@ -50,6 +58,7 @@ class InputIntake final : public QObject, public QAbstractNativeEventFilter {
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void tieToTheCompositor();
 
     Sink sink_;
     const bool holds_;
@@ -61,6 +70,7 @@ class InputIntake final : public QObject, public QAbstractNativeEventFilter {
     std::uint32_t sent_ = 0;
     std::uint32_t answered_ = 0;
     wl_display* wayland_ = nullptr;
+    std::vector<clockid_t> stampClocks_;
 };
 
 }  // namespace velquo::shell

@@ -26,6 +26,7 @@
 #include "shell/running_game.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/colour_printer.h"
+#include "tests/support/display_relay.h"
 #include "tests/support/stall_presser.h"
 #include "x_session.h"
 
@@ -33,6 +34,7 @@ namespace velquo::testing {
 
 extern XSession* xSession;
 extern StallPresser* stallPresser;
+extern DisplayRelay* displayRelay;
 
 namespace {
 
@@ -387,8 +389,7 @@ Attempt pressWhileStopped(LiveGame& live, const StoppedPress& p, StallPresser::I
     EXPECT_EQ(click.control, p.button);
     EXPECT_LE(click.atUs, doneUs + kPlacementToleranceUs)
         << p.button << " was placed " << (click.atUs - doneUs) / 1000
-        << " ms after its press, made " << (p.stopToUs - doneUs) / 1000
-        << " ms before the game went on: it counted from the game's waking, not its stamp";
+        << " ms after its press: it counted from when the game got to it, not from its stamp";
     EXPECT_GE(click.atUs, sentUs - kPlacementToleranceUs)
         << p.button << " was placed " << (sentUs - click.atUs) / 1000 << " ms before its press";
     return Attempt::Played;
@@ -501,6 +502,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StallCase{1000, In::Space, StopBegins::BeforeGoIsEnabled},
                       StallCase{1000, In::Enter, StopBegins::BeforeGoIsEnabled}),
     stallName);
+
+// The game's display connection holds back what the server sends for a while around a press
+// of Stop, as a remote display does: the wake-ups in that while find nothing to take in yet,
+// and must wait for their round trip's answer, behind the press, before catching up a tick.
+TEST(SlowDisplay, AWakeUpWaitsForEveryPressTheServerSentBeforeItsAnswer) {
+    ASSERT_TRUE(displayRelay) << "runs with VELQUO_TIMELINE_RELAY=1, through a display relay";
+    ASSERT_TRUE(stallPresser && stallPresser->ok()) << "the presser did not start";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        LiveGame live;
+        ASSERT_TRUE(live.ready) << "the window did not show";
+        QTest::qWait(300);
+        const std::int64_t stopAt = aimAtAFastLap(live, 60'000);
+        const std::int64_t zeroUs = monotonicUs() - live.nowUs();
+        displayRelay->hold(stopAt - 20'000 + zeroUs, stopAt + 150'000 + zeroUs);
+        if (pressWhileStopped(live, {"Stopu", stopAt}, StallPresser::Input::LeftButton) ==
+            Attempt::Played)
+            return;
+    }
+    ADD_FAILURE() << "the test's presser came more than " << kDriverToleranceUs / 1000
+                  << " ms off its aim 4 times: a failure of the test's driver, not of the game";
+}
 
 // The same on a busy machine; it loads every core, so it runs alone.
 class StalledPressUnderLoad : public ::testing::TestWithParam<StallCase> {};

@@ -15,6 +15,9 @@ build_test_package() {
     local source_dir=$1 pack=$2
     (
         cd "$source_dir" || exit
+        # A folder left by a build with another generator cannot be configured again with Ninja's.
+        grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/package-test/CMakeCache.txt ||
+            rm -rf build/package-test
         # Precompiled headers change no byte of what is compiled, only the time it takes.
         cmake --preset package -B build/package-test -DVELQUO_HOME_PAGE_ADDRESS="$homepage" \
             -DVELQUO_PACKAGE_MAINTAINER="$maintainer" -DVELQUO_PRECOMPILE_HEADERS=ON &&

@@ -6,29 +6,14 @@ import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
   serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt, step,
-  setHidden, faceCharacters, missingGlyphs,
+  setHidden, faceCharacters, missingGlyphs, probesAt, catchAfterLapStart, lapStartAfterStop,
 } from "./support.mjs";
 
-// The probes of the painted scene, shared with the window's tests, in CSS pixels of the
-// scene: the page answers every one not marked for the window alone.
-const probes = JSON.parse(readFileSync(new URL("../looks/probes.json", import.meta.url)))
-  .probes.filter(({ only }) => (only ?? "page") === "page")
-  .map(({ what, moment, area, expect, colours }) => {
-    const rgb = colours.map((c) => c === "buttonFace" ? c
-      : [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16)));
-    return { what, moment, area, expect, rgb: expect === "oneOf" ? rgb : rgb[0] };
-  });
-const at = (moment) => probes.filter((p) => p.moment === moment);
-const atLoad = at("load");
-const inTheLap = at("lap");
-const afterACatch = at("catch");
-const atTheEnding = at("ending");
-const theMissComment = at("miss");
-
-// When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
-// segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
-const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
-const lapStartAfterStop = 2300;
+const atLoad = probesAt("load");
+const inTheLap = probesAt("lap");
+const afterACatch = probesAt("catch");
+const atTheEnding = probesAt("ending");
+const theMissComment = probesAt("miss");
 
 let server;
 let browser;
@@ -287,20 +272,57 @@ test("a game from the keyboard alone: Space stops, a late Go misses, もう一�
   await context.close();
 });
 
-test("the arrow keys walk the buttons as Tab does while one holds the focus, and only then", { timeout: 60000 }, async () => {
-  const { context, page } = await openGame(browser, server.url);
-  for (const [key, then] of [["ArrowRight", "Command1"], ["ArrowDown", "Stopu"],
-    ["ArrowLeft", "Command1"], ["ArrowUp", "Stopu"]]) {
-    await page.keyboard.press(key);
-    assert.equal(await focused(page), then, `after ${key}`);
+// The focus table, shared with the core's and the window's tests, played here through real
+// keys on the stepped clock: each case from a fresh game brought to its moment.
+const focusCases = JSON.parse(readFileSync(new URL("../view/focus_cases.json", import.meta.url))).cases;
+const pageKeys = { Left: "ArrowLeft", Right: "ArrowRight", Up: "ArrowUp", Down: "ArrowDown" };
+const toMoment = {
+  load: async () => {},
+  stopped: async (page) => page.keyboard.press("Space"),
+  lap: async (page) => {
+    await page.keyboard.press("Space");
+    await step(page, lapStartAfterStop + 300);
+  },
+  miss: async (page) => {
+    await page.keyboard.press("Space");
+    await step(page, lapStartAfterStop);
+    for (let i = 0; i < 100 && await lapRunning(page); ++i) await step(page, 100);
+    await page.keyboard.press("Space");
+    await step(page, 2000);
+  },
+  caught: async (page) => {
+    await page.keyboard.press("Space");
+    await step(page, lapStartAfterStop + catchAfterLapStart[await litSegment(page)]);
+    await page.keyboard.press("Space");
+    for (let i = 0; i < 150 && !(await visible(page, "En")); ++i) await step(page, 100);
+  },
+};
+
+test("the focus table through real keys: each case's holders after each key", { timeout: 90000 }, async () => {
+  // The button holding the focus, "(none)" for the scene, "(left)" when the page has lost it.
+  const holder = (page) => page.evaluate(() => {
+    if (!document.hasFocus()) return "(left)";
+    const e = document.activeElement;
+    return e instanceof HTMLButtonElement ? e.id : "(none)";
+  });
+  const wrong = [];
+  for (const { moment, start, keys, holders, page: onPage } of focusCases) {
+    const { context, page } = await openGame(browser, server.url, { stepped: true });
+    await toMoment[moment](page);
+    const what = `at ${moment}, ${keys.join(" ")}`;
+    assert.equal(await holder(page), start, `${what}: the focus starts on ${start}`);
+    const seen = [];
+    for (const key of keys) {
+      await page.keyboard.press(pageKeys[key] ?? key);
+      // Once out of the page, a key that does not bring it back leaves no button holding it.
+      const now = await holder(page);
+      seen.push(now === "(left)" && seen.at(-1) === "(left)" ? "(none)" : now);
+    }
+    const expected = onPage ?? holders;
+    if (seen.join(" ") !== expected.join(" ")) wrong.push(`${what}: ${seen.join(" ")}, not ${expected.join(" ")}`);
+    await context.close();
   }
-  await page.keyboard.press("Space");
-  assert.equal(await focused(page), "scene", "Stop disabled itself");
-  for (const key of ["ArrowRight", "ArrowLeft"]) {
-    await page.keyboard.press(key);
-    assert.equal(await focused(page), "scene", `with no button focused, ${key} is not the game's`);
-  }
-  await context.close();
+  assert.deepEqual(wrong, []);
 });
 
 test("Space and Enter with Ctrl, Alt or Meta press nothing, as in the window; Shift+Space is Space", { timeout: 60000 }, async () => {
