@@ -11,6 +11,8 @@
 //   evaluate(fn, arg)   runs fn(arg) in the page and gives its (awaited) result
 //   shot()              the scene (#scene) as the screen shows it, a PNG in base64
 //   key(key)            a real press and release of " ", "Tab" or "Enter" on the focused element
+//   keyDown(key), keyUp(key)  one real key going down, or up, alone: " ", "Enter", "Control",
+//                       "Alt" or "Meta"
 //   click(id)           a real left click of the mouse in the middle of the element
 //   tap(id)             a real tap of a finger there, or null where the driver cannot send one
 //   hide(), show()      the engine's real hiding: a tab switch, or the window minimised
@@ -80,6 +82,8 @@ function puppeteerTab(browser, page, { touch }) {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     shot: async () => (await page.$("#scene")).screenshot({ encoding: "base64" }),
     key: (key) => page.keyboard.press(key),
+    keyDown: (key) => page.keyboard.down(key),
+    keyUp: (key) => page.keyboard.up(key),
     click: async (id) => page.mouse.click(...await middle(id)),
     tap: touch ? async (id) => page.touchscreen.tap(...await middle(id)) : null,
     async hide() {
@@ -173,6 +177,8 @@ const webkit = {
             return (await element("scene")).takeScreenshot();
           },
           key: (key) => driver.actions().sendKeys({ " ": " ", Tab: Key.TAB, Enter: Key.ENTER }[key]).perform(),
+          keyDown: (key) => driver.actions().keyDown(webdriverKeys[key]).perform(),
+          keyUp: (key) => driver.actions().keyUp(webdriverKeys[key]).perform(),
           click: async (id) => driver.actions().move({ origin: await element(id), x: 0, y: 0 })
             .press().release().perform(),
           tap: null,
@@ -190,6 +196,9 @@ const webkit = {
     };
   },
 };
+
+// The keys a test holds down, as WebDriver names them.
+const webdriverKeys = { " ": " ", Enter: Key.ENTER, Control: Key.CONTROL, Alt: Key.ALT, Meta: Key.META };
 
 // MiniBrowser's window is its viewport and nothing else under --automation.
 const windowFor = ({ width, height }) => ({ width, height });

@@ -144,6 +144,46 @@ describe("the page in every engine", { concurrency: true }, () => {
         await tab.close();
       });
 
+      // Every order of Space's or Enter's press and release against Ctrl's, Alt's or Meta's,
+      // through the engine's own key path, as the window's test has them: K and k the key
+      // going down and up, X and x the modifier. Shown is the script with "*" after the event
+      // that clicked Stop and "v" after each that left it drawn pressed.
+      test(`${engine.name}: every order of Space and Enter against Ctrl, Alt and Meta: the window's key rule`, { timeout: 90000 }, async () => {
+        const cases = [
+          ["KkXx", "Kv k* X x", "K* k X x"], ["KXkx", "Kv X k x", "K* X k x"],
+          ["KXxk", "Kv X x k", "K* X x k"], ["XKkx", "X K k x", "X K k x"],
+          ["XKxk", "X K x k", "X K x k"], ["XxKk", "X x Kv k*", "X x K* k"],
+        ];
+        let tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+        const stop = () => tab.evaluate(() => {
+          const b = document.getElementById("Stopu");
+          return { clicked: b.disabled, pressed: b.classList.contains("pressed") };
+        });
+        for (const modifier of ["Control", "Alt", "Meta"]) {
+          for (const key of [" ", "Enter"]) {
+            for (const [script, space, enter] of cases) {
+              const shown = [];
+              let clicked = false;
+              for (const e of script) {
+                const name = "Kk".includes(e) ? key : modifier;
+                if (e === e.toUpperCase()) await tab.keyDown(name);
+                else await tab.keyUp(name);
+                const now = await stop();
+                shown.push(e + (now.clicked && !clicked ? "*" : "") + (now.pressed ? "v" : ""));
+                clicked = now.clicked;
+              }
+              assert.equal(shown.join(" "), key === " " ? space : enter,
+                `${modifier} against ${key === " " ? "Space" : key}: ${script}`);
+              if (clicked) {
+                await tab.close();
+                tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+              }
+            }
+          }
+        }
+        await tab.close();
+      });
+
       test(`${engine.name}: an aimed game by mouse catches`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
         await aimedCatch(tab, (id) => tab.click(id));
