@@ -234,3 +234,9 @@ export function missingGlyphs(faces, texts) {
     .filter((ch) => !faces.get(family)?.has(ch.codePointAt(0)))
     .map((ch) => `${family}: ${ch} (U+${ch.codePointAt(0).toString(16).toUpperCase()}) in "${text}"`));
 }
+
+// When a Go lands on the CO2, in ms after the lap starts (lapStartAfterStop after Stop), by
+// the meter segment Stop was pressed on: the middle of each 50 ms window, as the game's rules
+// give it.
+export const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
+export const lapStartAfterStop = 2300;
