@@ -24,7 +24,17 @@ after(async () => {
 });
 
 // axe's violations on the page as it stands, one line each: the rule and where it fails.
-async function violations(page) {
+// With the page's scripts off its timers never fire, and axe waits on them only to yield.
+async function violations(page, { scriptsOff = false } = {}) {
+  if (scriptsOff) {
+    await page.evaluate(() => {
+      window.setTimeout = (f) => {
+        Promise.resolve().then(f);
+        return 0;
+      };
+      window.clearTimeout = () => {};
+    });
+  }
   // Through the driver, which the page's content policy does not govern.
   await page.evaluate(axeSource);
   return page.evaluate(async () => (await globalThis.axe.run(document)).violations
@@ -76,15 +86,14 @@ test("axe finds nothing on the notices without JavaScript and without WebAssembl
     const context = await browser.newContext();
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
-    // Without JavaScript the page is parsed and shown without running a script; scripts are
-    // allowed again only once it stands, for axe, which runs none of the page's.
-    if (what === "no JavaScript") await cdp.send("Emulation.setScriptExecutionDisabled", { value: true });
+    // The driver's own scripts still run with the page's off.
+    const scriptsOff = what === "no JavaScript";
+    if (scriptsOff) await cdp.send("Emulation.setScriptExecutionDisabled", { value: true });
     else await context.addInitScript(() => delete window.WebAssembly);
     await page.goto(server.url);
-    await cdp.send("Emulation.setScriptExecutionDisabled", { value: false });
     await waitFor(page, `the notice for ${what}`, () => page.evaluate(() =>
       [...document.querySelectorAll(".notice")].filter((p) => p.checkVisibility()).length === 1));
-    assert.deepEqual(await violations(page), [], what);
+    assert.deepEqual(await violations(page, { scriptsOff }), [], what);
     await context.close();
   }
 });
