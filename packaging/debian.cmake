@@ -63,13 +63,17 @@ if(NOT top MATCHES "^velquo \\(${PROJECT_VERSION}\\) ")
 endif()
 list(FILTER changelog INCLUDE REGEX "^ -- ")
 list(GET changelog 0 signature)
-if(NOT signature MATCHES ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+if(NOT signature MATCHES "  ([A-Z][a-z][a-z], ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) [0-9:]+ [+-][0-9]+)$")
     message(FATAL_ERROR "packaging/changelog.in's top entry has no date: '${signature}'")
 endif()
-set(day ${CMAKE_MATCH_1})
-set(year ${CMAKE_MATCH_3})
+# Sources without their history date the package's files from that entry, as Debian's own
+# package builds do (packaging/source_date.cmake).
+execute_process(COMMAND date -u -d "${CMAKE_MATCH_1}" +%s OUTPUT_VARIABLE VELQUO_RELEASE_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(day ${CMAKE_MATCH_2})
+set(year ${CMAKE_MATCH_4})
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(FIND months "${CMAKE_MATCH_2}" month)
+list(FIND months "${CMAKE_MATCH_3}" month)
 math(EXPR month "${month} + 1")
 if(month LESS 10)
     set(month "0${month}")
@@ -87,4 +91,8 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
         OUTPUT_VARIABLE dpkg_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 string(APPEND CMAKE_CXX_FLAGS " ${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS}")
+# dpkg-buildflags names the source folder "." in the debug symbols; the build folder, wherever
+# it is, becomes "./build", so that no packager's folders end up in the .ddeb (GCC takes the
+# last map that fits, so this one wins for a build folder inside the sources).
+string(APPEND CMAKE_CXX_FLAGS " -ffile-prefix-map=${PROJECT_BINARY_DIR}=./build")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " ${dpkg_LDFLAGS}")

@@ -17,6 +17,7 @@ play=(
     qt6-base-dev libgl-dev libgif-dev # the libraries the game links
     libxcb1-dev # the X11 window's own events: another client destroying it
     qt6-base-private-dev libwayland-dev # taking in queued input: the Wayland connection
+    wayland-protocols # the Wayland compositor's clock of its input stamps (presentation-time)
     libxcb-xkb-dev # a held key repeats as presses alone on X11
     libfontconfig-dev # the font list, read on a thread of its own while the window opens
     fonts-ipafont-gothic fonts-mplus # the Japanese faces the window is drawn in
@@ -30,17 +31,23 @@ web=(
 )
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping
+    ninja-build # the package's and the test suite's builds
 )
 test=(
     libgtest-dev googletest # the test suite
+    nlohmann-json3-dev # the focus table the core's test reads, shared with the page's
     libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
     libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
+    orca speech-dispatcher # what a screen reader says of a game: Orca, to the dummy output
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
+    python3-gi gir1.2-glib-2.0 # reading the installed desktop entry as GLib's desktops do
     clang-format shellcheck git # the C++ layout and the shell scripts, over the files git tracks
-    chromium nodejs # the page's tests: headless chromium driven by playwright-core
+    chromium nodejs # the page's tests: headless chromium driven by playwright-core and puppeteer-core
+    firefox-esr # the page in Firefox, driven over WebDriver BiDi by puppeteer-core
+    webkit2gtk-driver # the page in WebKitGTK: WebKitWebDriver and MiniBrowser, with selenium-webdriver
 )
 fuzz=(
     clang libclang-rt-14-dev # libFuzzer

@@ -3,30 +3,60 @@
 # scripts, builds with warnings as errors, and runs the whole suite through ctest (the core
 # with its randomised play, drawing, input, the end-to-end tests under Xvfb and the .deb),
 # then the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# web page in headless chromium.
+# web page in headless chromium. Each step prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc)
+# Twice as many tests as cores: the end-to-end tests spend most of their time waiting on the
+# game's clock, and the tests that must run alone say so themselves (RUN_SERIAL).
+test_jobs=$((2 * jobs))
+
+# Each step says how long it took, so that a slow one shows which.
+step() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "test.sh: $name took $((SECONDS - start)) s" >&2
+}
+# Configures and builds a preset; a folder left by another generator cannot take Ninja's.
+build() {
+    grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' "build/$1/CMakeCache.txt" || rm -rf "build/$1"
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" --parallel "$jobs"
+}
 
 # Habits first, as they take seconds: every C++ file laid out as .clang-format says, every
 # shell script clean under shellcheck, and no toolkit header below the two front ends.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
-if git grep -nE '#include *<(Q[A-Za-z]|emscripten)' -- view game runtime scene decode assets; then
-    echo "test.sh: a toolkit header below shell/ and web/ (above)" >&2
-    exit 1
-fi
+habits() {
+    git ls-files -z '*.cpp' '*.h' | xargs -0 -P "$jobs" -n 50 clang-format --dry-run --Werror
+    git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
+    if git grep -nE '#include *<(Q[A-Za-z]|emscripten)' -- view game runtime scene decode assets; then
+        echo "test.sh: a toolkit header below shell/ and web/ (above)" >&2
+        exit 1
+    fi
+}
+step "format and shellcheck" habits
 
-cmake --preset ci >/dev/null
-cmake --build --preset ci --parallel "$jobs"
-ctest --preset ci --parallel "$jobs"
+step "ci build" build ci
+step "ci tests" ctest --preset ci --parallel "$test_jobs"
 
-cmake --preset asan >/dev/null
-cmake --build --preset asan --parallel "$jobs"
-ctest --preset asan --parallel "$jobs"
+# The sanitizers watch memory: every test that exercises it runs again, but not those that
+# prove the game's timing on the real clock (labelled realtime), which they add nothing to,
+# nor the compile of the extras, which the ci run has checked.
+step "asan build" build asan
+step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build'
 
 # The web page, built once with emscripten and played in Debian's headless chromium. It is
 # not run again under the sanitizers, which do not reach the browser build.
-site=$(scripts/build_web.sh)
-(cd tests/web && npm ci --no-audit --no-fund --silent && VELQUO_SITE="$PWD/../../$site" npm test --silent)
+page() {
+    local site
+    site=$(scripts/build_web.sh)
+    (cd tests/web && npm ci --no-audit --no-fund --silent && VELQUO_SITE="$PWD/../../$site" npm test --silent)
+    # The same page built once more from a clone in another folder must be byte for byte the
+    # same site: a host keeps its files for a year under names of their content, so a rebuild
+    # of the same sources must rename none. (The .deb's twice-build is a ctest test.)
+    tests/packaging/reproducible_test.sh site . build/web/reproducible "$site"
+}
+step "page build and tests" page
+echo "test.sh: the whole suite took $SECONDS s" >&2

@@ -1,14 +1,19 @@
 #include "shell/event_pump.h"
 
-#include <QEvent>
 #include <QGuiApplication>
-#include <QInputEvent>
+#include <algorithm>
+#include <utility>
 
 #include "shell/pixels.h"
 
 namespace velquo::shell {
 
 namespace {
+
+// How far ahead of a tick the loop wakes to take in what the display server has queued, so
+// that the round trip is over by the time the tick is due: a few times the round trip on a
+// local server, and under the millisecond that the server's stamps count in.
+constexpr std::int64_t kLeadUs = 500;
 
 // Platforms whose input events are stamped by the display server's clock; elsewhere (the
 // offscreen platform of the tests) the stamps are made up, and a press counts from its
@@ -28,12 +33,21 @@ EventPump::EventPump(runtime::Runtime& runtime)
       }),
       stampsUsable_(platformStampsInput()),
       intake_(
-          [this](std::uint32_t serverTimeMs) { inputs_.placeUs(serverTimeMs, runtime_.nowUs()); }),
-      screen_(runtime, *this) {
-    // Every input event ties the display server's clock a little closer to ours.
-    if (stampsUsable_)
-        qApp->installEventFilter(this);
-}
+          stampsUsable_,
+          {[this](std::uint32_t serverTimeMs) { inputs_.placeUs(serverTimeMs, runtime_.nowUs()); },
+           [this](std::span<const std::int64_t> clocksUs) {
+               inputs_.tie(clocksUs, runtime_.nowUs());
+           },
+           [this](std::uint32_t stampMs, std::function<void()> handOn) {
+               // Every input event also ties the display server's clock a little closer
+               // to ours.
+               held_.hold(inputs_.placeUs(stampMs, runtime_.nowUs()), std::move(handOn));
+           },
+           [this] {
+               if (held_.deliverHeld(runtime_, [this] { afterEvent(); }) > 0)
+                   afterEvent();
+           }}),
+      screen_(runtime, *this) {}
 
 EventPump::~EventPump() {
     delete window_.data();
@@ -46,23 +60,23 @@ void EventPump::start() {
 }
 
 bool EventPump::deliverDueTicks() {
-    // A press that reaches the server after this moment is stamped after it too, so its
-    // ticks are for the next wake-up, which takes that press in first.
-    const std::int64_t takenInBy = runtime_.nowUs();
-    intake_.takeIn();
+    const std::optional<std::int64_t> due = runtime_.nextDueUs();
+    int ticks = 0;
+    if (due && *due <= held_.coveredUs()) {
+        // The wake-up ahead of this tick took in every press made before it.
+        ticks = held_.deliverCovered(runtime_);
+    } else {
+        const std::int64_t lead =
+            due ? std::clamp(*due - runtime_.nowUs(), std::int64_t{0}, kLeadUs) : 0;
+        ticks = held_.wake(
+            runtime_, [this] { intake_.takeIn(); }, [this] { afterEvent(); }, lead);
+    }
     if (runtime_.finished())
         return true;  // a press ended the game; its afterEvent has run
-    if (runtime_.catchUp(takenInBy) == 0)
+    if (ticks == 0)
         return false;
     afterEvent();
     return true;
-}
-
-bool EventPump::eventFilter(QObject* watched, QEvent* event) {
-    if (event->isInputEvent())
-        inputs_.placeUs(static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp()),
-                        runtime_.nowUs());
-    return QObject::eventFilter(watched, event);
 }
 
 void EventPump::click(scene::Control& button, std::optional<std::uint64_t> stamp) {
@@ -139,7 +153,9 @@ void EventPump::arm() {
         wake_.stop();
         return;
     }
-    wake_.in(*due - runtime_.nowUs());
+    // Ahead of a tick by the round trip's lead, then at the tick itself.
+    const std::int64_t ahead = *due <= held_.coveredUs() ? 0 : kLeadUs;
+    wake_.in(*due - ahead - runtime_.nowUs());
 }
 
 }  // namespace velquo::shell

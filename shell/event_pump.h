@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/input_queue.h"
 #include "runtime/input_timeline.h"
 #include "runtime/runtime.h"
 #include "shell/game_window.h"
@@ -18,8 +19,11 @@ namespace velquo::shell {
 // Runs the runtime on Qt's event loop. One precise wake-up is set for the moment the next
 // tick is due; each delivers every tick due by then, one at a time. A press is placed on the
 // game's time line by its input event's own timestamp, after every tick due before it and
-// before every tick due after it: a wake-up first takes in every press the display server
-// has already sent, and catches up only to the moment it began taking in.
+// before every tick due after it: a wake-up first takes in and holds every input event the
+// display server has already sent, hands each on to the window at its moment, and catches
+// up only to the moment it began taking in (runtime::InputQueue). It wakes half a
+// millisecond ahead of each tick for that, and again at the tick's moment to deliver it, so
+// the round trip does not make the tick late.
 // After those ticks, or a click, the view shows their effect through the window (view::Screen),
 // repainting what changed at once. A host that fell behind gets its ticks caught up and one
 // paint, so a slow display loses frames, never pace. Every load opens a new window; the window
@@ -46,7 +50,6 @@ class EventPump final : public QObject, private view::Backend {
     void finished();
 
   private:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void click(scene::Control& button, std::optional<std::uint64_t> stamp);
     void close();
     void afterEvent();
@@ -66,6 +69,7 @@ class EventPump final : public QObject, private view::Backend {
     // Input events carry the display server's own time where the platform has one.
     const bool stampsUsable_;
     runtime::InputTimeline inputs_;
+    runtime::InputQueue held_;
     InputIntake intake_;
     QPointer<GameWindow> window_;
     QPointer<GameWindow> retired_;  // the last load's window, hidden

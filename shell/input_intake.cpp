@@ -1,13 +1,24 @@
 #include "shell/input_intake.h"
 
+#include <time.h>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "presentation-time-client.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QInputEvent>
+#include <QPointer>
 #include <cstdlib>
+#include <memory>
 
 namespace velquo::shell {
 
@@ -16,10 +27,57 @@ namespace {
 constexpr char kMarkName[] = "_VELQUO_INPUT_TAKEN_IN";
 constexpr qint64 kAnswerWaitMs = 1000;
 
+// The clock the compositor names for presentation: weston stamps its input from it too.
+// Asked on a queue of the game's own, so that nothing of Qt's is dispatched meanwhile.
+std::optional<clockid_t> compositorClock(wl_display* display) {
+    struct Found {
+        wp_presentation* presentation = nullptr;
+        std::optional<clockid_t> clock;
+    } found;
+    static const wl_registry_listener kGlobals{
+        [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+           std::uint32_t) {
+            auto* f = static_cast<Found*>(data);
+            if (f->presentation || std::strcmp(interface, wp_presentation_interface.name) != 0)
+                return;
+            f->presentation = static_cast<wp_presentation*>(
+                wl_registry_bind(registry, name, &wp_presentation_interface, 1));
+            static const wp_presentation_listener kClock{
+                [](void* data, wp_presentation*, std::uint32_t clock) {
+                    static_cast<Found*>(data)->clock = static_cast<clockid_t>(clock);
+                }};
+            wp_presentation_add_listener(f->presentation, &kClock, f);
+        },
+        [](void*, wl_registry*, std::uint32_t) {}};
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* ours = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
+    wl_registry* registry = wl_display_get_registry(ours);
+    wl_registry_add_listener(registry, &kGlobals, &found);
+    wl_display_roundtrip_queue(display, queue);  // the globals
+    if (found.presentation) {
+        wl_display_roundtrip_queue(display, queue);  // the clock
+        wp_presentation_destroy(found.presentation);
+    }
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(ours);
+    wl_event_queue_destroy(queue);
+    return found.clock;
+}
+
+std::optional<std::int64_t> readUs(clockid_t clock) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return std::nullopt;
+    return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
 }  // namespace
 
-InputIntake::InputIntake(std::function<void(std::uint32_t)> serverTime)
-    : serverTime_(std::move(serverTime)) {
+InputIntake::InputIntake(bool stampsUsable, Sink sink)
+    : sink_(std::move(sink)), holds_(stampsUsable) {
+    if (holds_)
+        qApp->installEventFilter(this);
     const QString platform = QGuiApplication::platformName();
     if (platform == "xcb") {
         const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -44,10 +102,22 @@ InputIntake::InputIntake(std::function<void(std::uint32_t)> serverTime)
     } else if (platform == "wayland") {
         wayland_ = static_cast<wl_display*>(
             QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+        // Its stamps are most likely on the clock it names, else on one of the two a
+        // compositor reads: the first press tells which (runtime::InputTimeline::tie).
+        if (const std::optional<clockid_t> named =
+                wayland_ ? compositorClock(wayland_) : std::nullopt)
+            stampClocks_.push_back(*named);
+        for (const clockid_t usual : {CLOCK_MONOTONIC, CLOCK_REALTIME}) {
+            if (std::ranges::find(stampClocks_, usual) == stampClocks_.end())
+                stampClocks_.push_back(usual);
+        }
+        tieToTheCompositor();
     }
 }
 
 InputIntake::~InputIntake() {
+    if (holds_)
+        qApp->removeEventFilter(this);
     if (!xcb_)
         return;
     qApp->removeNativeEventFilter(this);
@@ -60,6 +130,8 @@ void InputIntake::takeIn() {
         // Qt reads and dispatches the default queue on this thread: the round trip hands every
         // input event ahead of the answer to Qt, which queues them for the widgets.
         wl_display_roundtrip(wayland_);
+        // Tied afresh at every wake-up, so that the two clocks never drift apart.
+        tieToTheCompositor();
     } else if (xcb_) {
         ++sent_;
         xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, markWindow_, markAtom_, XCB_ATOM_INTEGER,
@@ -75,8 +147,42 @@ void InputIntake::takeIn() {
     } else {
         return;
     }
-    // The input the server's events turned into is delivered here, ahead of any tick.
+    // The input the server's events turned into reaches the filter here, and is held.
+    takingIn_ = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    takingIn_ = false;
+}
+
+void InputIntake::tieToTheCompositor() {
+    std::vector<std::int64_t> readings;
+    for (const clockid_t clock : stampClocks_) {
+        if (const std::optional<std::int64_t> now = readUs(clock))
+            readings.push_back(*now);
+    }
+    if (!readings.empty())
+        sink_.compositorNow(readings);
+}
+
+bool InputIntake::eventFilter(QObject* watched, QEvent* event) {
+    // Stopped where the platform hands it to the window, before Qt picks the widget under the
+    // pointer or with the focus; the widgets' own copies, and the held one sent on, pass.
+    if (!event->isInputEvent() || !watched->isWindowType() || event == handingOn_)
+        return false;
+    const auto stamp = static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
+    std::shared_ptr<QEvent> held(event->clone());
+    sink_.hold(stamp, [this, window = QPointer<QObject>(watched), held] {
+        // A window retired since (the game ended, or a new load opened its own) takes it as
+        // a hidden window takes any input: it goes nowhere.
+        if (!window)
+            return;
+        const QEvent* was = handingOn_;
+        handingOn_ = held.get();
+        QCoreApplication::sendEvent(window, held.get());
+        handingOn_ = was;
+    });
+    if (!takingIn_)
+        sink_.handOnHeld();
+    return true;
 }
 
 bool InputIntake::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -89,7 +195,7 @@ bool InputIntake::nativeEventFilter(const QByteArray& eventType, void* message, 
     if (mark->window != markWindow_ || mark->atom != markAtom_)
         return false;
     ++answered_;
-    serverTime_(mark->time);
+    sink_.serverTime(mark->time);
     return true;
 }
 

@@ -109,8 +109,9 @@ constexpr char kUsage[] =
     "Usage: velquo [--help | --version]\n"
     "Drop the Earth's surplus CO2: a small arcade game in one window.\n"
     "Play with the mouse, or with the keyboard alone: Space stops the meter and Space\n"
-    "again sends the character; Tab and Shift+Tab move between the buttons, and Space\n"
-    "or Enter presses the one that has the focus.\n"
+    "again sends the character; Tab and Shift+Tab move between the buttons, and so do\n"
+    "the arrow keys while a button has the focus; Space or Enter presses the one that\n"
+    "has the focus. Ctrl+Q or Ctrl+W closes the window and ends the game.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n";

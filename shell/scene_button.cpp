@@ -131,44 +131,29 @@ void SceneButton::paintFocusMark(QPainter& p) const {
 }
 
 bool SceneButton::event(QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonRelease && type != QEvent::KeyPress &&
-        type != QEvent::KeyRelease) {
+    if (event->type() != QEvent::MouseButtonRelease)
         return QPushButton::event(event);
-    }
     pressStamp_ = static_cast<QInputEvent*>(event)->timestamp();
     const bool handled = QPushButton::event(event);
     pressStamp_.reset();
     return handled;
 }
 
+void SceneButton::clickByKey(std::uint64_t stamp) {
+    pressStamp_ = stamp;
+    click();
+    pressStamp_.reset();
+}
+
 void SceneButton::keyPressEvent(QKeyEvent* event) {
-    // A held key's repeats never get here (HeldKeys).
+    // Space and Enter never get here: the game's key rule takes them first (HeldKeys).
     // The arrow keys move the focus as the view says, not as Qt's buttons do on their own.
     if (const std::optional<view::FocusKey> arrow = arrowKey(*event)) {
         if (!onFocusKey || !onFocusKey(*arrow))
             event->ignore();
         return;
     }
-    const int key = event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (!enter && key != Qt::Key_Space) {
-        QPushButton::keyPressEvent(event);
-        return;
-    }
-    // With Ctrl, Alt or Meta held, Space and Enter are a shortcut of the desktop's or the
-    // player's own (Alt+Enter for full screen), never a press of the game's button; Shift,
-    // which changes neither key, does not count.
-    constexpr Qt::KeyboardModifiers kShortcut =
-        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (event->modifiers() & kShortcut) {
-        event->ignore();
-        return;
-    }
-    if (enter)
-        click();
-    else
-        QPushButton::keyPressEvent(event);
+    QPushButton::keyPressEvent(event);
 }
 
 void SceneButton::focusInEvent(QFocusEvent* event) {

@@ -23,8 +23,7 @@ std::optional<view::FocusKey> arrowKey(const QKeyEvent& event);
 // A CommandButton of the form as a real push button: the widget draws the classic 3-D face,
 // the pressed and focused states and the greyed caption; the control in the scene holds
 // everything else. Only a completed press raises its click: the left mouse button pressed
-// and released over it, Space pressed and released, or Enter while it has the focus, the
-// two keys with no Ctrl, Alt or Meta held.
+// and released over it, or a key press as the game's key rule says (HeldKeys).
 class SceneButton final : public QPushButton {
   public:
     SceneButton(scene::Control& control, const QPalette& standard, QWidget* parent);
@@ -48,6 +47,9 @@ class SceneButton final : public QPushButton {
     // moment the player pressed, which the loop may get to later. None for a click that
     // comes from no input event.
     std::optional<std::uint64_t> pressStamp() const { return pressStamp_; }
+
+    // A click completed by the key event of `stamp`.
+    void clickByKey(std::uint64_t stamp);
 
   protected:
     bool event(QEvent* event) override;

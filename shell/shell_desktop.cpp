@@ -81,11 +81,17 @@ void openInBrowser(const game::BrowserRequest& r) {
     char* argv[] = {program.data(), address.data(), nullptr};
     pid_t opener = 0;
     if (const int failed = posix_spawnp(&opener, argv[0], nullptr, nullptr, argv, environ)) {
-        // The game plays on; the player at the terminal learns why no browser came.
+        // The game plays on; the player at the terminal learns why no browser came, and
+        // what mends it, once: every later press would fail the same way.
+        static bool told = false;
+        if (told)
+            return;
+        told = true;
         const char* path = std::getenv("PATH");
         std::fprintf(stderr,
                      "velquo: cannot open %s in the browser: xdg-open (searched for on "
-                     "PATH=%s) could not be started: %s\n",
+                     "PATH=%s) could not be started: %s; install it to let HP open the "
+                     "home page (Debian: sudo apt install xdg-utils)\n",
                      r.address, path ? path : "(not set)", std::strerror(failed));
         return;
     }

@@ -142,7 +142,9 @@ def cut_face(source, characters, family):
     # The page draws its text at the device's resolution and at any scale; the hinting
     # instructions would be a third of the gothic cut.
     options.hinting = False
-    font = TTFont(source)
+    # The cut keeps its face's own dates: it changes only when the face or the characters do,
+    # so a rebuild of the same page renames no face and returning players fetch none again.
+    font = TTFont(source, recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=sorted(ord(ch) for ch in characters))
     subsetter.subset(font)
@@ -226,12 +228,16 @@ def name_by_content(files):
     pending = {p for p in files if Path(p).name not in ENTRY_POINTS and not p.endswith(".txt")}
     renamed = {}
 
+    # A name stands alone, or after "./" as a module's import names its neighbour.
+    def mention(path):
+        return re.compile(r"(?:(?<=[\"'(\s]\./)|(?<![\w./-]))" + re.escape(path) + r"(?![\w.-])")
+
     def mentions(text, path):
-        return re.search(r"(?<![\w./-])" + re.escape(path) + r"(?![\w.-])", text)
+        return mention(path).search(text)
 
     def rewrite(text):
         for old, new in renamed.items():
-            text = re.sub(r"(?<![\w./-])" + re.escape(old) + r"(?![\w.-])", new, text)
+            text = mention(old).sub(lambda _: new, text)
         return text
 
     while pending:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "game/state_lines.h"
 #include "scene/layout.h"
@@ -25,10 +26,11 @@ EM_JS(void, pageOpenScene, (const char* caption),
       { Module.page.openScene(UTF8ToString(caption)); });
 EM_JS(void, pageAddButton,
       (int index, const char* name, const char* caption, const char* description, const char* font,
-       int stacking),
+       int stacking, double boldStroke),
       {
           Module.page.addButton(index, UTF8ToString(name), UTF8ToString(caption),
-                                UTF8ToString(description), UTF8ToString(font), stacking);
+                                UTF8ToString(description), UTF8ToString(font), stacking,
+                                boldStroke);
       });
 EM_JS(void, pageSyncButton,
       (int index, int left, int top, int width, int height, bool visible, bool enabled,
@@ -40,6 +42,8 @@ EM_JS(void, pageSyncButton,
 EM_JS(std::uint32_t, pageShownColour, (std::uint32_t colour),
       { return Module.page.shownColour(colour); });
 EM_JS(void, pageFocus, (int index), { Module.page.focus(index); });
+EM_JS(int, pageButtonAt, (double x, double y), { return Module.page.buttonAt(x, y); });
+EM_JS(void, pagePressed, (int index, bool pressed), { Module.page.pressed(index, pressed); });
 EM_JS(void, pageLabels, (const char* captions), { Module.page.labels(UTF8ToString(captions)); });
 EM_JS(void, pageResult, (const char* words), { Module.page.result(UTF8ToString(words)); });
 EM_JS(void, pageInvalidate, (), { Module.page.invalidate(); });
@@ -98,13 +102,72 @@ void PageGame::show() {
     advance();
 }
 
-bool PageGame::focusKey(view::FocusKey key) {
-    return screen_.focusKey(key);
+void PageGame::hold(double atMs, std::function<void()> input) {
+    if (!runtime_.loaded())
+        return;
+    inputs_.hold(line_.lineUs(toUs(atMs)), std::move(input));
+    inputs_.deliverHeld(runtime_, [this] { afterEvent(); });
+}
+
+bool PageGame::focusKey(view::FocusKey key, double atMs) {
+    bool taken = false;
+    hold(atMs, [this, key, &taken] { taken = screen_.focusKey(key); });
+    return taken;
+}
+
+void PageGame::pointer(bool down, double x, double y, double atMs) {
+    hold(atMs, [this, down, x, y, atMs] {
+        // The button under the pointer as the page shows the game at the pointer's moment.
+        const int at = pageButtonAt(x, y);
+        if (down) {
+            pointed_ = at;
+            if (at >= 0)
+                take(at);
+            return;
+        }
+        const int downAt = std::exchange(pointed_, -1);
+        if (at >= 0 && at == downAt)
+            press(at, atMs);
+    });
+}
+
+void PageGame::pointerCancelled() {
+    pointed_ = -1;
 }
 
 void PageGame::take(int index) {
     if (runtime_.loaded())
         screen_.take(runtime_.form().controls()[static_cast<std::size_t>(index)]);
+}
+
+void PageGame::key(view::Key key, bool down, bool shortcutHeld, bool repeat, double atMs) {
+    hold(atMs, [=, this] { takeKey(key, down, shortcutHeld, repeat, atMs); });
+}
+
+void PageGame::takeKey(view::Key key, bool down, bool shortcutHeld, bool repeat, double atMs) {
+    const view::KeyVerdict verdict =
+        down ? keys_.down(key, shortcutHeld, repeat) : keys_.up(key, shortcutHeld, repeat);
+    // A Space clicks the button it pressed, an Enter the one it went down on.
+    const int clicked = key == view::Key::Space ? pressed_ : focused_;
+    showPressed();
+    if (verdict == view::KeyVerdict::Click && clicked >= 0)
+        press(clicked, atMs);
+}
+
+void PageGame::keyboardLost() {
+    keys_.focusLost();
+    showPressed();
+}
+
+void PageGame::showPressed() {
+    const int now = keys_.pressedLook() ? focused_ : -1;
+    if (now == pressed_)
+        return;
+    if (pressed_ >= 0)
+        pagePressed(pressed_, false);
+    if (now >= 0)
+        pagePressed(now, true);
+    pressed_ = now;
 }
 
 void PageGame::close() {
@@ -180,8 +243,13 @@ void PageGame::open(scene::Form& form, const Control* focus, const view::Readout
         // The first button stored lies on top.
         const int stacking = static_cast<int>(controls.size()) - index;
         pageAddButton(index, c->name.c_str(), c->caption.c_str(), game::buttonDescription(*c),
-                      cssFont(c->font, view::emPixels(c->font)).c_str(), stacking);
+                      cssFont(c->font, view::emPixels(c->font)).c_str(), stacking,
+                      view::boldStroke(c->font, view::emPixels(c->font)));
     }
+    // The buttons are new: none of them is pressed.
+    keys_.buttonLost();
+    pressed_ = -1;
+    pointed_ = -1;
     syncButtons();
     showFocus(focus);
     readoutChanged({}, readout);
@@ -213,7 +281,13 @@ void PageGame::syncButtons() {
 }
 
 void PageGame::showFocus(const Control* holder) {
-    pageFocus(indexOf(runtime_.form(), holder));
+    focused_ = indexOf(runtime_.form(), holder);
+    // A press under way belongs to the button it began on: moved off it, it is gone.
+    if (pressed_ >= 0 && pressed_ != focused_) {
+        keys_.buttonLost();
+        showPressed();
+    }
+    pageFocus(focused_);
 }
 
 void PageGame::readoutChanged(const view::Readout& was, const view::Readout& is) {
@@ -296,6 +370,12 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .value("Right", view::FocusKey::Right)
         .value("Up", view::FocusKey::Up)
         .value("Down", view::FocusKey::Down);
+    emscripten::enum_<view::Key>("Key")
+        .value("Space", view::Key::Space)
+        .value("Enter", view::Key::Enter)
+        .value("Ctrl", view::Key::Ctrl)
+        .value("Alt", view::Key::Alt)
+        .value("Meta", view::Key::Meta);
     emscripten::class_<BrowserArt>("BrowserArt")
         .constructor<>()
         .function("room", &artRoom)
@@ -307,6 +387,10 @@ EMSCRIPTEN_BINDINGS(velquo_page) {
         .function("press", &PageGame::press)
         .function("focusKey", &PageGame::focusKey)
         .function("take", &PageGame::take)
+        .function("pointer", &PageGame::pointer)
+        .function("pointerCancelled", &PageGame::pointerCancelled)
+        .function("key", &PageGame::key)
+        .function("keyboardLost", &PageGame::keyboardLost)
         .function("close", &PageGame::close)
         .function("hide", &PageGame::hide)
         .function("show", &PageGame::show)

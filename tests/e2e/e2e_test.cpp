@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "x_session.h"
@@ -388,20 +389,29 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Opener, ::testing::Values("exec sleep 20\n", 
                          [](const auto& info) { return info.index == 0 ? "Hangs" : "Fails"; });
 
 // With no opener to be found the request cannot be handed over: the game plays on, and says
-// once on stderr what it tried.
-TEST_F(EndToEnd, HomePageWithNoOpenerSaysWhatItTriedInOneLine) {
+// once on stderr what it tried and how to install one, however often HP is pressed.
+TEST_F(EndToEnd, HomePageWithNoOpenerSaysWhatItTriedOncePerRun) {
     ASSERT_TRUE(QFile::remove(bin.filePath("xdg-open")));
     QProcessEnvironment noOpener;
     noOpener.insert("PATH", bin.path());
     const quint64 window = startGame(noOpener);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+    // The pointer stays on HP: the later presses are clicks where it is.
     ASSERT_TRUE(click(window, kHomePage));
+    ASSERT_TRUE(x.xdotool({"click", "--repeat", "2", "--delay", "100", "1"}));
     const QByteArray line = "velquo: cannot open " VELQUO_HOME_PAGE_ADDRESS
                             " in the browser: xdg-open (searched for on PATH=" +
                             bin.path().toLocal8Bit() +
-                            ") could not be started: No such file or directory\n";
+                            ") could not be started: No such file or directory; install it to "
+                            "let HP open the home page (Debian: sudo apt install xdg-utils)\n";
     ASSERT_TRUE(waitFor([&] { return stderrOfTheGame().contains(line); }, 5s)) << whatTheGameDid();
+    // Presses are taken in order: once an opener put in place afterwards has been asked, the
+    // game has handled every failed press before it.
+    ASSERT_NO_FATAL_FAILURE(writeOpener(""));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    EXPECT_EQ(waitForBrowserRequest(), QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n")
+        << whatTheGameDid();
     EXPECT_EQ(stderrOfTheGame().count("velquo:"), 1) << whatTheGameDid();
     const int before = litSegment(window);
     EXPECT_TRUE(waitFor([&] { return litSegment(window) != before; }, 3s)) << "the meter stopped";
@@ -422,6 +432,43 @@ TEST_F(EndToEnd, TheWindowEndsTheDesktopsStartupNotice) {
     ASSERT_TRUE(x.requestClose(window));
     EXPECT_TRUE(exitsWithZero());
 }
+
+// Ctrl+Q and Ctrl+W close the window from the keys where Q and W lie on the keyboard, whatever
+// layout the player types with: a Latin one, a Cyrillic one with Latin second, a Japanese one.
+// The keys are sent as the keyboard's own codes (evdev's, which setxkbmap sets up), as a real
+// key is, so that each layout gives its own letter.
+struct CloseKeys {
+    const char* layout;
+    const char* keys;
+};
+
+void PrintTo(const CloseKeys& c, std::ostream* os) {
+    *os << c.layout << ' ' << c.keys;
+}
+
+class CloseShortcut : public EndToEnd, public ::testing::WithParamInterface<CloseKeys> {};
+
+TEST_P(CloseShortcut, ClosesTheWindowOnThePlayersLayout) {
+    const auto [layout, keys] = GetParam();
+    ASSERT_TRUE(x.run("setxkbmap", {"-layout", layout})) << "setxkbmap -layout " << layout;
+    const quint64 window = startGame();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor([&] { return litSegment(window) >= 0; }, 3s));
+    ASSERT_TRUE(focus(window));
+    ASSERT_TRUE(x.xdotool({"key", keys}));
+    EXPECT_TRUE(exitsWithZero()) << "the window stayed open; " << whatTheGameDid();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, CloseShortcut,
+    ::testing::Values(CloseKeys{"us", "ctrl+24"}, CloseKeys{"us", "ctrl+25"},
+                      CloseKeys{"ru,us", "ctrl+24"}, CloseKeys{"ru,us", "ctrl+25"},
+                      CloseKeys{"jp", "ctrl+24"}, CloseKeys{"jp", "ctrl+25"}),
+    [](const auto& info) {
+        std::string layout = info.param.layout;
+        std::ranges::replace(layout, ',', '_');
+        return layout + (std::string_view(info.param.keys) == "ctrl+24" ? "_CtrlQ" : "_CtrlW");
+    });
 
 TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     const quint64 window = startGame();

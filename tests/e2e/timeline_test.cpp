@@ -26,6 +26,7 @@
 #include "shell/running_game.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/colour_printer.h"
+#include "tests/support/display_relay.h"
 #include "tests/support/stall_presser.h"
 #include "x_session.h"
 
@@ -33,6 +34,7 @@ namespace velquo::testing {
 
 extern XSession* xSession;
 extern StallPresser* stallPresser;
+extern DisplayRelay* displayRelay;
 
 namespace {
 
@@ -296,13 +298,34 @@ class BusyLoops {
     velquo::testing::ChildProcesses children_;
 };
 
+// Where the stop lies: around the press, which then finds its button as it was before the
+// stop; or from before the tick that enables Go (and gives it the focus) until after the
+// press, which then finds Go greyed at the game's waking, though it was made after Go was
+// enabled.
+enum class StopBegins { AroundThePress, BeforeGoIsEnabled };
+
 struct StallCase {
     int stopMs;
     StallPresser::Input input;
+    StopBegins begins = StopBegins::AroundThePress;
 };
 
+const char* inputName(StallPresser::Input input) {
+    switch (input) {
+        case StallPresser::Input::LeftButton:
+            return "Mouse";
+        case StallPresser::Input::Space:
+            return "Space";
+        case StallPresser::Input::Enter:
+            return "Enter";
+    }
+    return "?";
+}
+
 void PrintTo(const StallCase& c, std::ostream* os) {
-    *os << c.stopMs << " ms stop, " << (c.input == StallPresser::Input::Space ? "Space" : "mouse");
+    *os << c.stopMs << " ms stop"
+        << (c.begins == StopBegins::BeforeGoIsEnabled ? " from before Go is enabled" : "")
+        << ", by " << inputName(c.input);
 }
 
 // How far the presser may come off its aim and still have made the press as meant (well
@@ -315,47 +338,75 @@ constexpr std::int64_t kPlacementToleranceUs = 2'000;
 
 enum class Attempt { Played, DriverMissed };
 
-// Presses `button` at `atUs` (the game's time line) while the whole process is stopped for
-// `stopMs` around the press, and checks that the game placed the click where the press was
-// made, not where the game woke up.
-Attempt pressWhileStopped(LiveGame& live, const char* button, std::int64_t atUs,
-                          const StallCase& c) {
+// One press of the presser's on the game's time line, with the stop around it.
+struct StoppedPress {
+    const char* button;
+    std::int64_t atUs;
+    std::int64_t stopFromUs = 0;  // 0: no stop
+    std::int64_t stopToUs = 0;
+    // The stop must have begun by then, or the press tests something else.
+    std::int64_t stoppedByUs = INT64_MAX;
+};
+
+// Presses a button at its moment while the whole process is stopped around the press, and
+// checks that the game placed the click where the press was made, not where the game woke
+// up.
+Attempt pressWhileStopped(LiveGame& live, const StoppedPress& p, StallPresser::Input input) {
     const std::int64_t zeroUs = monotonicUs() - live.nowUs();
-    const std::int64_t half = std::int64_t{c.stopMs} * 500;
-    if (atUs - half < live.nowUs() + 20'000) {
-        std::printf("too late to stop the game before %s's aim: played again\n", button);
+    if (std::min(p.stopFromUs == 0 ? p.atUs : p.stopFromUs, p.atUs) < live.nowUs() + 20'000) {
+        std::printf("too late to stop the game before %s's aim: played again\n", p.button);
         return Attempt::DriverMissed;
     }
-    QWidget* b = live.window()->findChild<QPushButton*>(button);
+    QWidget* b = live.window()->findChild<QPushButton*>(p.button);
     const QPoint centre = b->mapToGlobal(b->rect().center());
     const std::size_t clicksBefore = live.presses().size();
-    stallPresser->send({atUs - half + zeroUs, atUs + zeroUs, atUs + half + zeroUs, centre.x(),
-                        centre.y(), c.input});
+    const auto onMonotonic = [zeroUs](std::int64_t us) { return us == 0 ? 0 : us + zeroUs; };
+    stallPresser->send({onMonotonic(p.stopFromUs), p.atUs + zeroUs, onMonotonic(p.stopToUs),
+                        centre.x(), centre.y(), input});
     std::optional<StallPresser::Pressed> pressed;
     EXPECT_TRUE(live.playUntil([&] {
         if (!pressed)
             pressed = stallPresser->pressed();
         return pressed && live.presses().size() > clicksBefore;
-    })) << button
+    })) << p.button
         << " was never clicked";
     if (!pressed || live.presses().size() <= clicksBefore)
         return Attempt::Played;
     const std::int64_t sentUs = pressed->sentUs - zeroUs;
     const std::int64_t doneUs = pressed->doneUs - zeroUs;
-    if (sentUs - atUs > kDriverToleranceUs || doneUs - atUs > kDriverToleranceUs) {
-        std::printf("the presser pressed %s %lld to %lld us after its aim: played again\n", button,
-                    static_cast<long long>(sentUs - atUs), static_cast<long long>(doneUs - atUs));
+    if (sentUs - p.atUs > kDriverToleranceUs || doneUs - p.atUs > kDriverToleranceUs) {
+        std::printf("the presser pressed %s %lld to %lld us after its aim: played again\n",
+                    p.button, static_cast<long long>(sentUs - p.atUs),
+                    static_cast<long long>(doneUs - p.atUs));
+        return Attempt::DriverMissed;
+    }
+    if (pressed->stoppedUs - zeroUs > p.stoppedByUs) {
+        std::printf("the presser stopped the game %lld us late: played again\n",
+                    static_cast<long long>(pressed->stoppedUs - zeroUs - p.stoppedByUs));
         return Attempt::DriverMissed;
     }
     const Delivery click = live.presses()[clicksBefore];
-    EXPECT_EQ(click.control, button);
+    EXPECT_EQ(click.control, p.button);
     EXPECT_LE(click.atUs, doneUs + kPlacementToleranceUs)
-        << button << " was placed " << (click.atUs - doneUs) / 1000 << " ms after its press, made "
-        << (atUs + half - doneUs) / 1000
-        << " ms before the game went on: it counted from the game's waking, not its stamp";
+        << p.button << " was placed " << (click.atUs - doneUs) / 1000
+        << " ms after its press: it counted from when the game got to it, not from its stamp";
     EXPECT_GE(click.atUs, sentUs - kPlacementToleranceUs)
-        << button << " was placed " << (sentUs - click.atUs) / 1000 << " ms before its press";
+        << p.button << " was placed " << (sentUs - click.atUs) / 1000 << " ms before its press";
     return Attempt::Played;
+}
+
+// The first meter tick from which the meter can still be stopped in the middle of a segment,
+// `leadUs` ahead, on a value that chooses the fast lap (all but the last three).
+std::int64_t aimAtAFastLap(LiveGame& live, std::int64_t leadUs) {
+    const scene::Control& meter = live.runtime().form()("Timer1");
+    const std::int64_t interval = std::int64_t{meter.interval} * 1000;
+    std::int64_t at = *live.runtime().dueUs(meter) + 15'000;
+    // The tick due next shows meterStep's segment.
+    for (int shown = live.game.game.meterStep % 11; at < live.nowUs() + leadUs || shown >= 8;
+         shown = (shown + 1) % 11) {
+        at += interval;
+    }
+    return at;
 }
 
 // One game with Stop and then Go each pressed while the game is stopped: Stop in the middle
@@ -365,7 +416,7 @@ Attempt playStalledGame(const StallCase& c) {
     EXPECT_TRUE(live.ready) << "the window did not show";
     if (!live.ready)
         return Attempt::Played;
-    if (c.input == StallPresser::Input::Space) {
+    if (c.input != StallPresser::Input::LeftButton) {
         live.window()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(live.window())) << "the window took no keys";
     }
@@ -379,18 +430,35 @@ Attempt playStalledGame(const StallCase& c) {
     };
     // Let the meter run a little, so that the stamps of the first inputs tie the clocks.
     QTest::qWait(300);
-    const scene::Control& meter = live.runtime().form()("Timer1");
-    const std::int64_t interval = std::int64_t{meter.interval} * 1000;
-    std::int64_t stopAt = *live.runtime().dueUs(meter) + 15'000;
-    while (stopAt - c.stopMs * 500 < live.nowUs() + 50'000) stopAt += interval;
-    if (pressWhileStopped(live, "Stopu", stopAt, c) == Attempt::DriverMissed)
-        return Attempt::DriverMissed;
-    EXPECT_TRUE(live.playUntil([&] { return lapStartUs >= 0; })) << "no lap";
-    if (lapStartUs < 0)
-        return Attempt::Played;
-    const std::int64_t aimUs = aimAtTheCatchWindow(live.runtime().form(), lapStartUs, lapStep);
-    if (pressWhileStopped(live, "Go", aimUs, c) == Attempt::DriverMissed)
-        return Attempt::DriverMissed;
+    const std::int64_t half = std::int64_t{c.stopMs} * 500;
+    if (c.begins == StopBegins::AroundThePress) {
+        const std::int64_t stopAt = aimAtAFastLap(live, half + 50'000);
+        if (pressWhileStopped(live, {"Stopu", stopAt, stopAt - half, stopAt + half}, c.input) ==
+            Attempt::DriverMissed)
+            return Attempt::DriverMissed;
+        EXPECT_TRUE(live.playUntil([&] { return lapStartUs >= 0; })) << "no lap";
+        if (lapStartUs < 0)
+            return Attempt::Played;
+        const std::int64_t aimUs = aimAtTheCatchWindow(live.runtime().form(), lapStartUs, lapStep);
+        if (pressWhileStopped(live, {"Go", aimUs, aimUs - half, aimUs + half}, c.input) ==
+            Attempt::DriverMissed)
+            return Attempt::DriverMissed;
+    } else {
+        if (pressWhileStopped(live, {"Stopu", aimAtAFastLap(live, 50'000)}, c.input) ==
+            Attempt::DriverMissed)
+            return Attempt::DriverMissed;
+        // The first choice tick after Stop sets the lap's speed and when it starts.
+        EXPECT_TRUE(live.playUntil([&] { return live.running("Timer4"); })) << "no choice";
+        const std::int64_t enabledUs = *live.runtime().dueUs(live.runtime().form()("Timer4"));
+        const std::int64_t aimUs =
+            aimAtTheCatchWindow(live.runtime().form(), enabledUs, live.game.game.lapStep);
+        const std::int64_t stopFromUs = enabledUs - 50'000;
+        EXPECT_LT(aimUs, stopFromUs + c.stopMs * 1000 - 50'000) << "the stop is too short";
+        if (pressWhileStopped(
+                live, {"Go", aimUs, stopFromUs, stopFromUs + c.stopMs * 1000, enabledUs - 10'000},
+                c.input) == Attempt::DriverMissed)
+            return Attempt::DriverMissed;
+    }
     EXPECT_TRUE(live.playUntil([&] { return !live.running("Timer5"); })) << "Hero never landed";
     EXPECT_EQ(outcomeOf(live.runtime().form()).earth, scene::colours::Blue)
         << "Go, pressed in the middle of the catch window while the game was stopped " << c.stopMs
@@ -415,7 +483,8 @@ void playStalledGames(const StallCase& c) {
 
 std::string stallName(const ::testing::TestParamInfo<StallCase>& info) {
     return std::to_string(info.param.stopMs) + "ms" +
-           (info.param.input == StallPresser::Input::Space ? "BySpace" : "ByMouse");
+           (info.param.begins == StopBegins::BeforeGoIsEnabled ? "FromBeforeGoIsEnabled" : "") +
+           "By" + inputName(info.param.input);
 }
 
 class StalledPress : public ::testing::TestWithParam<StallCase> {};
@@ -424,12 +493,36 @@ TEST_P(StalledPress, APressMadeWhileTheGameIsStoppedCountsFromItsOwnMoment) {
     playStalledGames(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, StalledPress,
-                         ::testing::Values(StallCase{100, StallPresser::Input::LeftButton},
-                                           StallCase{250, StallPresser::Input::LeftButton},
-                                           StallCase{250, StallPresser::Input::Space},
-                                           StallCase{1000, StallPresser::Input::LeftButton}),
-                         stallName);
+using In = StallPresser::Input;
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StalledPress,
+    ::testing::Values(StallCase{100, In::LeftButton}, StallCase{250, In::LeftButton},
+                      StallCase{250, In::Space}, StallCase{1000, In::LeftButton},
+                      StallCase{1000, In::LeftButton, StopBegins::BeforeGoIsEnabled},
+                      StallCase{1000, In::Space, StopBegins::BeforeGoIsEnabled},
+                      StallCase{1000, In::Enter, StopBegins::BeforeGoIsEnabled}),
+    stallName);
+
+// The game's display connection holds back what the server sends for a while around a press
+// of Stop, as a remote display does: the wake-ups in that while find nothing to take in yet,
+// and must wait for their round trip's answer, behind the press, before catching up a tick.
+TEST(SlowDisplay, AWakeUpWaitsForEveryPressTheServerSentBeforeItsAnswer) {
+    ASSERT_TRUE(displayRelay) << "runs with VELQUO_TIMELINE_RELAY=1, through a display relay";
+    ASSERT_TRUE(stallPresser && stallPresser->ok()) << "the presser did not start";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        LiveGame live;
+        ASSERT_TRUE(live.ready) << "the window did not show";
+        QTest::qWait(300);
+        const std::int64_t stopAt = aimAtAFastLap(live, 60'000);
+        const std::int64_t zeroUs = monotonicUs() - live.nowUs();
+        displayRelay->hold(stopAt - 20'000 + zeroUs, stopAt + 150'000 + zeroUs);
+        if (pressWhileStopped(live, {"Stopu", stopAt}, StallPresser::Input::LeftButton) ==
+            Attempt::Played)
+            return;
+    }
+    ADD_FAILURE() << "the test's presser came more than " << kDriverToleranceUs / 1000
+                  << " ms off its aim 4 times: a failure of the test's driver, not of the game";
+}
 
 // The same on a busy machine; it loads every core, so it runs alone.
 class StalledPressUnderLoad : public ::testing::TestWithParam<StallCase> {};
@@ -440,7 +533,9 @@ TEST_P(StalledPressUnderLoad, APressMadeWhileTheGameIsStoppedCountsFromItsOwnMom
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StalledPressUnderLoad,
-                         ::testing::Values(StallCase{250, StallPresser::Input::LeftButton}),
+                         ::testing::Values(StallCase{250, In::LeftButton},
+                                           StallCase{1000, In::Space,
+                                                     StopBegins::BeforeGoIsEnabled}),
                          stallName);
 
 // Every key event of one key that reaches the application, before any filter of the game's.
@@ -544,6 +639,45 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldKey,
                          ::testing::Values(HeldKeyCase{Qt::Key_Space, "space"},
                                            HeldKeyCase{Qt::Key_Return, "Return"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Space goes down on Stop, the keyboard goes to another client, Space comes up there, the
+// keyboard comes back: the game forgot the held Space with the focus, so the player's next
+// Space is one click. (When a key's click falls, HeldKey measures.)
+TEST(KeyboardElsewhere, ASpaceReleasedInAnotherClientSwallowsNoPress) {
+    LiveGame live;
+    ASSERT_TRUE(live.ready) << "the window did not show";
+    OtherClient other(*xSession);
+    ASSERT_TRUE(other.ok()) << "the other client's window did not show";
+    QWidget* window = live.window();
+    const QString gameWindow = QString::number(window->winId());
+    live.xdotool({"windowfocus", "--sync", gameWindow});
+    ASSERT_TRUE(live.playUntil([&] { return window->isActiveWindow(); }))
+        << "the game's window never got the keyboard";
+    const auto* stop = window->findChild<QPushButton*>("Stopu");
+    live.xdotool({"keydown", "space"});
+    ASSERT_TRUE(live.playUntil([&] { return stop->isDown(); }))
+        << "Stop was never drawn pressed by the held Space";
+    live.xdotool({"windowfocus", "--sync", QString::number(other.window())});
+    ASSERT_TRUE(live.playUntil([&] { return !window->isActiveWindow(); }))
+        << "the game's window never lost the keyboard";
+    EXPECT_FALSE(stop->isDown()) << "Stop still drawn pressed with the keyboard elsewhere";
+    live.xdotool({"keyup", "space"});
+    ASSERT_TRUE(live.playUntil([&] { return other.sawKeyRelease(); }))
+        << "Space's release never reached the other client";
+    live.xdotool({"windowfocus", "--sync", gameWindow});
+    ASSERT_TRUE(live.playUntil([&] { return window->isActiveWindow(); }))
+        << "the keyboard never came back to the game";
+    EXPECT_TRUE(live.presses().empty()) << "the release in the other client clicked";
+
+    const KeyLog log(Qt::Key_Space, live.clock);
+    live.xdotool({"key", "space"});
+    ASSERT_TRUE(live.playUntil([&] {
+        return !log.seen.empty() && log.seen.back().type == QEvent::KeyRelease;
+    })) << "the game never saw the next Space come up";
+    const std::vector<Delivery> presses = live.presses();
+    ASSERT_EQ(presses.size(), 1u) << "the next Space is one click, not swallowed as held";
+    EXPECT_EQ(presses[0].control, "Stopu");
+}
 
 }  // namespace
 }  // namespace velquo::testing

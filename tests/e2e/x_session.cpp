@@ -247,4 +247,34 @@ QStringList StartupNotices::waitFor(const QString& start, std::chrono::milliseco
     return notices_;
 }
 
+OtherClient::OtherClient(const XSession& x)
+    : display_(XOpenDisplay(x.display().toLocal8Bit().constData())) {
+    if (!display_)
+        return;
+    auto* d = static_cast<Display*>(display_);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0);
+    XSelectInput(d, w, KeyPressMask | KeyReleaseMask | ExposureMask);
+    XMapWindow(d, w);
+    // Shown once the server has drawn it: the keyboard's focus can go only to a shown window.
+    for (XEvent e; XWindowEvent(d, w, ExposureMask, &e), e.type != Expose;) {
+    }
+    window_ = w;
+}
+
+OtherClient::~OtherClient() {
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+bool OtherClient::sawKeyRelease() {
+    auto* d = static_cast<Display*>(display_);
+    bool seen = false;
+    while (d && XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        seen = seen || e.type == KeyRelease;
+    }
+    return seen;
+}
+
 }  // namespace velquo::testing

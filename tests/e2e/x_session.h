@@ -91,4 +91,23 @@ class StartupNotices {
     std::string pending_;
 };
 
+// A window of another X client on the display, shown for the life of the object, for the
+// keyboard to go to: what the player's keys do there is not the game's.
+class OtherClient {
+  public:
+    explicit OtherClient(const XSession& x);
+    ~OtherClient();
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    bool ok() const { return window_ != 0; }
+    quint64 window() const { return window_; }
+    // Whether a key's release has reached this window since the last look.
+    bool sawKeyRelease();
+
+  private:
+    void* display_;  // Xlib's Display, whose macros stay out of the tests
+    quint64 window_ = 0;
+};
+
 }  // namespace velquo::testing

@@ -18,23 +18,14 @@ fail() {
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-# --- Build and pack, as a packager would, with this test's own identity --------------------
-# Hosts under .test are kept for tests, so this package can never be taken for a real one.
-maintainer='Velquo package test <package-test@velquo.test>'
-# A host with a hyphen, which the software centres' id may not hold.
-homepage=https://velquo-game.test/
-build=$source_dir/build/package-test
+# --- Build and pack, as a packager would ----------------------------------------------------
+# shellcheck source=SCRIPTDIR/test_package.sh
+source "$source_dir/tests/packaging/test_package.sh"
 mkdir -p "$source_dir/build"
 exec 9>"$source_dir/build/package-test.lock"
 flock 9
-(
-    cd "$source_dir"
-    # Precompiled headers change no byte of what is compiled, only the time it takes.
-    cmake --preset package -B "$build" -DVELQUO_HOME_PAGE_ADDRESS="$homepage" \
-        -DVELQUO_PACKAGE_MAINTAINER="$maintainer" -DVELQUO_PRECOMPILE_HEADERS=ON &&
-        cmake --build "$build" --parallel "$(nproc)" &&
-        cpack --config "$build/CPackConfig.cmake" -B "$scratch/pack"
-) >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "the package did not build"; }
+build_test_package "$source_dir" "$scratch/pack" >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; fail "the package did not build"; }
 flock -u 9
 deb=$scratch/pack/velquo_1.0.0_amd64.deb ddeb=$scratch/pack/velquo-dbgsym_1.0.0_amd64.ddeb
 [[ -f $deb && -f $ddeb ]] || fail "expected the game and its debug symbols, got: $(ls "$scratch/pack")"
@@ -71,13 +62,35 @@ dpkg_root --install "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log
 desktop=$root/usr/share/applications/velquo.desktop
 [[ -f $desktop ]] || fail "no desktop entry in the package"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
-entry() { sed -n "s/^$1=//p" "$desktop"; }
-[[ $(entry Categories) == "Game;ArcadeGame;" ]] || fail "categories are '$(entry Categories)'"
-[[ -n $(entry 'Name\[ja\]') ]] || fail "the desktop entry has no Japanese name"
-[[ $(entry StartupNotify) == true && $(entry X-GNOME-SingleWindow) == true ]] ||
-    fail "the desktop entry does not say that the game notifies its start and has one window"
-game=$root/usr/games/$(entry Exec)
-[[ -x $game ]] || fail "Exec=$(entry Exec) is not an executable in /usr/games"
+# The entry as a desktop reads it, with /usr/games on PATH as Debian's sessions have it.
+fields=$(PATH=$root/usr/games:$PATH /usr/bin/python3 "$source_dir/tests/packaging/desktop_entry.py" \
+    "$desktop") || fail "no desktop would list the game"
+# (the program found is named as from the installed system's root)
+entry() {
+    local line
+    while IFS= read -r line; do
+        if [[ $line == "$1="* ]]; then
+            line=${line#"$1="}
+            echo "${line#"$root"}"
+        fi
+    done <<<"$fields"
+}
+# key|what the desktop must read|what goes wrong otherwise
+while IFS='|' read -r key want why; do
+    [[ $(entry "$key") == "$want" ]] ||
+        fail "the desktop entry reads $key=$(entry "$key"), not $want: $why"
+done <<'EOF'
+Exec|velquo|the menus would start something else, or pass it arguments it refuses
+Program|/usr/games/velquo|the menus would not find the installed game
+Terminal|false|the desktop would open a terminal window beside the game
+Icon|velquo|the menus and the task bar would not show the game's icon
+Categories|Game;ArcadeGame;|the game would not be listed under Games, Arcade
+Shown|true|the menus would hide the game
+StartupNotify|true|the desktop would not see the window come up, and keep a busy pointer
+SingleWindow|true|the desktop would offer to open a second window
+Name[ja]|ヴェルクオ|Japanese menus would show the English name
+EOF
+game=$root$(entry Program)
 for size in 16 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$(entry Icon).png
     [[ -f $png ]] || fail "no ${size}x${size} icon"

@@ -71,5 +71,56 @@ TEST(InputTimeline, PlacesEachPressByItsOwnStampAndDistrustsStampsThatMakeNoSens
     }
 }
 
+TEST(InputTimeline, ATieToTheStampsOwnClockPlacesTheFirstPressByItsStamp) {
+    struct Case {
+        std::string name;
+        std::vector<std::int64_t> clocksUs;  // read when the runtime's clock read 5000 ms
+        std::vector<Event> events;
+        std::vector<std::int64_t> tiedAgainUs;  // read at 5100 ms, after the events
+        Event last;
+    };
+    // The stamps' clock read 1000.3 ms when the runtime's read 5000 ms.
+    constexpr std::int64_t kTiedUs = 5'000'000 - 1'000'300;
+    const std::vector<Case> cases{
+        {"the first press, held back by a stop, keeps its moment",
+         {1'000'300},
+         {{1100, 5'300'000, 1'100'000 + kTiedUs}},
+         {},
+         {1200, 5'200'500, 1'200'000 + kTiedUs}},
+        {"a prompt press never moves the tie later",
+         {1'000'300},
+         {},
+         {},
+         {1300, 5'302'000, 1'300'000 + kTiedUs}},
+        {"an event without a time changes nothing",
+         {1'000'300},
+         {{0, 5'010'000, 5'010'000}},
+         {},
+         {1100, 5'300'000, 1'100'000 + kTiedUs}},
+        {"the first clock on which the first stamp makes sense is chosen, and kept",
+         {7'000'000'000, 3'000'000'000, 1'000'300},
+         {{1100, 5'300'000, 1'100'000 + kTiedUs}},
+         {7'100'000'000, 3'100'000'000, 1'100'300},
+         {1200, 5'200'500, 1'200'000 + kTiedUs}},
+        {"stamps on none of the clocks are placed as before, and later ties ignored",
+         {1'000'300},
+         {{900'000, 5'010'000, 5'010'000}, {900'010, 5'020'000, 5'020'000}},
+         {1'100'300},
+         {900'020, 5'030'500, 5'030'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputTimeline line;
+        line.tie(c.clocksUs, 5'000'000);
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            const Event& e = c.events[i];
+            EXPECT_EQ(line.placeUs(e.stampMs, e.arrivalUs), e.placedUs) << "event " << i;
+        }
+        if (!c.tiedAgainUs.empty())
+            line.tie(c.tiedAgainUs, 5'100'000);
+        EXPECT_EQ(line.placeUs(c.last.stampMs, c.last.arrivalUs), c.last.placedUs);
+    }
+}
+
 }  // namespace
 }  // namespace velquo::runtime

@@ -53,6 +53,30 @@ TEST(PausableClock, NoTickComesDueWhilePausedAndEveryTimerKeepsItsPhase) {
     EXPECT_EQ(h.rt.gapsSkipped(), 0u) << "a pause is no gap";
 }
 
+TEST(PausableClock, EveryHiddenStretchIsTakenOffNotOnlyTheLast) {
+    Hidden h;
+    struct Stretch {
+        std::int64_t hideMs, showMs;
+    };
+    // Seen 100 ms, hidden 1000; seen 100, hidden 300; seen 100, hidden 20; seen 100: the game
+    // is in sight 400 ms in all, its tab away three times.
+    std::int64_t hiddenMs = 0;
+    for (const Stretch s : {Stretch{100, 1100}, Stretch{1200, 1500}, Stretch{1600, 1620}}) {
+        h.source.set(s.hideMs);
+        h.rt.catchUp();
+        h.line.pause();
+        h.source.set(s.showMs);
+        h.line.resume();
+        hiddenMs += s.showMs - s.hideMs;
+        EXPECT_EQ(h.line.nowUs(), (s.showMs - hiddenMs) * 1000)
+            << "shown again at " << s.showMs << " ms: every hidden stretch so far is taken "
+            << "off the game's time, not only the last";
+    }
+    h.source.set(1720);
+    h.rt.catchUp();
+    EXPECT_EQ(h.ticks.size(), 13u) << "one tick every 30 ms of the 400 ms in sight";
+}
+
 TEST(PausableClock, InputEventsArePlacedByTheirStamps) {
     Hidden h;
     h.source.set(100);

@@ -2,10 +2,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,33 +28,64 @@ std::string focused() {
     return b ? b->objectName().toStdString() : std::string("(none)");
 }
 
-// Presses Tab (or Shift+Tab) `count` times and names the button focused after each press.
-std::vector<std::string> walk(bool backwards, int count) {
-    std::vector<std::string> seen;
-    for (int i = 0; i < count; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
-                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
-        seen.push_back(focused());
-    }
-    return seen;
-}
-
 using Names = std::vector<std::string>;
 
-TEST(Focus, TabWalksTheButtonsThatCanTakeIt) {
-    ShellPlay p;
-    ASSERT_TRUE(p.activated);
-    EXPECT_EQ(focused(), "Stopu");
-    // Go is disabled and St and En are hidden at load.
-    EXPECT_EQ(walk(false, 3), (Names{"Command1", "Stopu", "Command1"}));
-    EXPECT_EQ(walk(true, 2), (Names{"Stopu", "Command1"}));
+// Plays a first game on to `moment` as tests/view/focus_cases.json names it.
+void playTo(ShellPlay& p, const std::string& moment) {
+    if (moment == "load")
+        return;
+    if (moment == "stopped") {
+        p.advanceUntil("the meter to show 4", [&] { return p("Tem").text == "4"; });
+        QTest::mouseClick(p.button("Stopu"), Qt::LeftButton);
+    } else if (moment == "lap") {
+        p.playToLap();
+    } else if (moment == "miss") {
+        p.miss(p.playToLap());
+    } else if (moment == "caught") {
+        p.catchTheCo2(p.playToLap());
+        ASSERT_COLOUR_EQ(p("Erath").fillColor, 0xFF0000u) << "no catch";
+        p.advanceUntil("St to show", [&] { return p("St").visible; });
+    } else {
+        FAIL() << "focus_cases.json names an unknown moment: " << moment;
+    }
+}
 
-    const std::int64_t lapStart = p.playToLap();
-    p.miss(lapStart);
-    // After a miss Stop is disabled and Go, St and En can take the focus.
-    p.button("Go")->setFocus();
-    EXPECT_EQ(walk(false, 4), (Names{"St", "En", "Command1", "Go"}));
-    EXPECT_EQ(walk(true, 2), (Names{"Command1", "En"}));
+// The focus table through real key presses on the real buttons: each key goes to the widget
+// holding the focus, or to the window while no button does.
+TEST(Focus, TheFocusGoesWhereTheTableSays) {
+    QFile file(VELQUO_FOCUS_CASES);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "cannot read " << VELQUO_FOCUS_CASES;
+    const QJsonArray cases = QJsonDocument::fromJson(file.readAll())["cases"].toArray();
+    ASSERT_FALSE(cases.isEmpty()) << VELQUO_FOCUS_CASES << " holds no case";
+    const std::pair<const char*, std::pair<Qt::Key, Qt::KeyboardModifier>> keys[] = {
+        {"Tab", {Qt::Key_Tab, Qt::NoModifier}},   {"Shift+Tab", {Qt::Key_Tab, Qt::ShiftModifier}},
+        {"Left", {Qt::Key_Left, Qt::NoModifier}}, {"Right", {Qt::Key_Right, Qt::NoModifier}},
+        {"Up", {Qt::Key_Up, Qt::NoModifier}},     {"Down", {Qt::Key_Down, Qt::NoModifier}}};
+    for (const QJsonValue v : cases) {
+        const QJsonObject c = v.toObject();
+        const std::string moment = c["moment"].toString().toStdString();
+        Names pressed, expected, seen;
+        for (const QJsonValue k : c["keys"].toArray())
+            pressed.push_back(k.toString().toStdString());
+        for (const QJsonValue h : c["holders"].toArray())
+            expected.push_back(h.toString().toStdString());
+        std::string trace = moment + ":";
+        for (const std::string& k : pressed) trace += " " + k;
+        SCOPED_TRACE(trace);
+        ShellPlay p;
+        ASSERT_TRUE(p.activated);
+        ASSERT_NO_FATAL_FAILURE(playTo(p, moment));
+        EXPECT_EQ(focused(), c["start"].toString().toStdString())
+            << "at the moment, before any key";
+        for (const std::string& name : pressed) {
+            const auto* key = std::ranges::find(keys, name, [](const auto& k) { return k.first; });
+            ASSERT_NE(key, std::end(keys)) << "focus_cases.json names an unknown key: " << name;
+            QWidget* to = QApplication::focusWidget();
+            QTest::keyClick(to ? to : &p.window(), key->second.first, key->second.second);
+            seen.push_back(focused());
+        }
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 // A key event to the game's window as the desktop delivers it: to the button that holds the
@@ -83,42 +119,6 @@ TEST(Focus, KeyboardPlayIsSpaceToStopAndSpaceToLaunch) {
     tap(p, Qt::Key_Space);
     EXPECT_EQ(p.clicks, (Names{"Stopu", "Go"}));
     EXPECT_TRUE(p.running("Timer5"));
-}
-
-TEST(Focus, ArrowKeysWalkLikeTabWhileAButtonHoldsTheFocus) {
-    ShellPlay p;
-    ASSERT_TRUE(p.activated);
-    const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Right, "Command1"},
-                                                     {Qt::Key_Down, "Stopu"},
-                                                     {Qt::Key_Left, "Command1"},
-                                                     {Qt::Key_Up, "Stopu"}};
-    for (const auto& [k, then] : steps) {
-        tap(p, k);
-        EXPECT_EQ(focused(), then) << "after key " << k;
-    }
-    tap(p, Qt::Key_Space);
-    ASSERT_EQ(focused(), "(none)");
-    // With no button focused an arrow is not the game's: the focus rests until Tab.
-    for (const Qt::Key k : {Qt::Key_Right, Qt::Key_Left}) {
-        tap(p, k);
-        EXPECT_EQ(focused(), "(none)") << "after key " << k;
-    }
-    EXPECT_EQ(p.clicks, Names{"Stopu"});
-}
-
-TEST(Focus, GoHiddenAfterACatchRestsTheFocusUntilTab) {
-    for (const bool backwards : {false, true}) {
-        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
-        ShellPlay p;
-        ASSERT_TRUE(p.activated);
-        p.catchTheCo2(p.playToLap());
-        ASSERT_COLOUR_EQ(p("Erath").fillColor, 0xFF0000u) << "no catch";
-        EXPECT_EQ(focused(), "Go");
-        p.advanceUntil("St to show", [&] { return p("St").visible; });
-        EXPECT_EQ(focused(), "(none)");
-        // From nowhere Tab starts at the first button in order, Shift+Tab at the last.
-        EXPECT_EQ(walk(backwards, 1), Names{backwards ? "Command1" : "St"});
-    }
 }
 
 TEST(Keyboard, AHeldKeyIsOneClick) {
@@ -172,6 +172,8 @@ TEST(Keyboard, SpaceClicksOnReleaseAndEnterClicksAtOnce) {
         EXPECT_EQ(p.clicks, Names{"Stopu"});
         EXPECT_TRUE(p.running("Timer3"));
         EXPECT_FALSE(p.running("Timer1"));
+        if (key != Qt::Key_Space)
+            QTest::keyRelease(stop, key);
     }
 }
 
@@ -206,6 +208,53 @@ TEST(Keyboard, SpaceAndEnterWithCtrlAltOrMetaPressNothing) {
     // Shift changes neither key: Shift+Space is still Space.
     QTest::keyClick(stop, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(p.clicks, Names{"Stopu"});
+}
+
+// Every order of Space's or Enter's press and release against Ctrl's, Alt's or Meta's, as
+// key events reach the window, each with the modifiers held as it happens: the script's K
+// and k are the key going down and up, X and x the modifier. Shown is the script with "*"
+// after the event that clicked Stop and "v" after each that left it drawn pressed.
+TEST(Keyboard, EveryOrderOfAKeyAgainstAModifier) {
+    struct Case {
+        const char* script;
+        const char* space;
+        const char* enter;
+    };
+    const Case cases[] = {
+        {"KkXx", "Kv k* X x", "K* k X x"}, {"KXkx", "Kv X k x", "K* X k x"},
+        {"KXxk", "Kv X x k", "K* X x k"},  {"XKkx", "X K k x", "X K k x"},
+        {"XKxk", "X K x k", "X K x k"},    {"XxKk", "X x Kv k*", "X x K* k"},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifier> modifiers[] = {
+        {Qt::Key_Control, Qt::ControlModifier},
+        {Qt::Key_Alt, Qt::AltModifier},
+        {Qt::Key_Meta, Qt::MetaModifier}};
+    for (const auto& [modifier, flag] : modifiers) {
+        for (const Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(QKeySequence(modifier).toString().toStdString() + " against " +
+                             QKeySequence(k).toString().toStdString() + ": " + c.script);
+                ShellPlay p;
+                ASSERT_TRUE(p.activated);
+                QPushButton* stop = p.button("Stopu");
+                Qt::KeyboardModifiers held;
+                std::string shown;
+                for (const char* e = c.script; *e; ++e) {
+                    const bool isKey = *e == 'K' || *e == 'k';
+                    const bool goesDown = *e == 'K' || *e == 'X';
+                    if (!isKey)
+                        held.setFlag(flag, goesDown);
+                    QKeyEvent event(goesDown ? QEvent::KeyPress : QEvent::KeyRelease,
+                                    isKey ? k : modifier, held);
+                    const std::size_t before = p.clicks.size();
+                    QApplication::sendEvent(p.window().focusWidget(), &event);
+                    shown += std::string(shown.empty() ? "" : " ") + *e +
+                             (p.clicks.size() > before ? "*" : "") + (stop->isDown() ? "v" : "");
+                }
+                EXPECT_EQ(shown, k == Qt::Key_Space ? c.space : c.enter);
+            }
+        }
+    }
 }
 
 TEST(Keyboard, CtrlQAndCtrlWCloseTheWindowAsItsCloseButtonDoes) {

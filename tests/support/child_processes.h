@@ -4,6 +4,7 @@
 // as the object that forked them, and die with their parent even when it is killed (a ctest
 // timeout), so they never starve whatever runs after it.
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -39,9 +40,12 @@ class ChildProcesses {
             children_.push_back(p);
     }
 
-    // The busy desktop: two spinning processes for every core.
+    // The busy desktop: two spinning processes for every core this process may run on (all
+    // of the machine's, unless it was pinned to a few, as a two-core run is).
     void spinOnTwiceTheCores() {
-        for (long i = 0; i < 2 * sysconf(_SC_NPROCESSORS_ONLN); ++i)
+        cpu_set_t cores;
+        const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        for (int i = 0; i < 2 * count; ++i)
             spawn([] {
                 for (;;) asm volatile("");
             });

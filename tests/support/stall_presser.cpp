@@ -29,25 +29,28 @@ void StallPresser::serve(pid_t game, int plans, int results) {
     if (!d)
         _exit(1);
     const unsigned space = XKeysymToKeycode(d, XK_space);
+    const unsigned enter = XKeysymToKeycode(d, XK_Return);
     Plan plan;
     while (read(plans, &plan, sizeof plan) == sizeof plan) {
         if (plan.input == Input::LeftButton) {
             XTestFakeMotionEvent(d, -1, plan.x, plan.y, 0);
             XSync(d, False);
         }
+        Pressed p;
         if (plan.stopAtUs > 0) {
             sleepUntil(plan.stopAtUs);
             kill(game, SIGSTOP);
+            p.stoppedUs = monotonicUs();
         }
         sleepUntil(plan.pressAtUs);
-        Pressed p;
         p.sentUs = monotonicUs();
         if (plan.input == Input::LeftButton) {
             XTestFakeButtonEvent(d, 1, True, 0);
             XTestFakeButtonEvent(d, 1, False, 0);
         } else {
-            XTestFakeKeyEvent(d, space, True, 0);
-            XTestFakeKeyEvent(d, space, False, 0);
+            const unsigned key = plan.input == Input::Space ? space : enter;
+            XTestFakeKeyEvent(d, key, True, 0);
+            XTestFakeKeyEvent(d, key, False, 0);
         }
         XSync(d, False);
         p.doneUs = monotonicUs();

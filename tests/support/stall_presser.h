@@ -26,7 +26,7 @@ inline std::int64_t monotonicUs() {
 
 class StallPresser {
   public:
-    enum class Input : int { LeftButton, Space };
+    enum class Input : int { LeftButton, Space, Enter };
     // Moments on the monotonic clock, in microseconds. With stopAtUs 0 nothing is stopped.
     struct Plan {
         std::int64_t stopAtUs = 0;
@@ -36,9 +36,11 @@ class StallPresser {
         Input input = Input::LeftButton;
     };
     // When the press and release went to the server: its stamp lies between the two moments.
+    // And when the game was stopped, if it was.
     struct Pressed {
         std::int64_t sentUs = 0;
         std::int64_t doneUs = 0;
+        std::int64_t stoppedUs = 0;
     };
 
     StallPresser() {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "scene/colour.h"
 #include "tests/game/play.h"
+#include "tests/support/wait.h"
 #include "view/looks.h"
 #include "view/screen.h"
 
@@ -19,12 +24,16 @@ class Recorder final : public Backend {
     std::vector<Box> repainted;
     Readout told;
 
+    std::string holder;  // the button the view last showed with the focus, or "(none)"
+
     void open(scene::Form&, const scene::Control* focus, const Readout&) override {
         calls.push_back("open " + name(focus));
+        holder = name(focus);
     }
     void syncButtons() override { calls.push_back("sync"); }
-    void showFocus(const scene::Control* holder) override {
-        calls.push_back("focus " + name(holder));
+    void showFocus(const scene::Control* to) override {
+        calls.push_back("focus " + name(to));
+        holder = name(to);
     }
     void readoutChanged(const Readout&, const Readout& is) override {
         calls.push_back("readout");
@@ -45,9 +54,10 @@ using Calls = std::vector<std::string>;
 struct Watched {
     testing::Play play;
     Recorder front;
-    Screen screen{play.runtime, front};
+    Screen screen;
 
-    Watched() {
+    explicit Watched(scene::PastTheEnd pastTheEnd = scene::PastTheEnd::WrapRound)
+        : screen(play.runtime, front, pastTheEnd) {
         play.afterEvent = [this] { screen.afterEvent(); };
         screen.afterEvent();
     }
@@ -85,19 +95,104 @@ TEST(Screen, AgainOpensANewWindowOnStopAndTellsTheReaderAfresh) {
     EXPECT_EQ(w.front.told.outcome, game::Outcome::NotYet);
 }
 
-TEST(Screen, TheArrowsAreTheGamesOnlyWhileAButtonHoldsTheFocus) {
-    Watched w;
-    EXPECT_TRUE(w.screen.focusKey(FocusKey::Right));
-    EXPECT_EQ(w.front.calls.back(), "focus Command1");
-    EXPECT_TRUE(w.screen.focusKey(FocusKey::Up));
-    EXPECT_EQ(w.front.calls.back(), "focus Stopu");
-    w.play.click("Stopu");  // Stop greys itself: no button holds the focus
-    const std::size_t told = w.front.calls.size();
-    for (const FocusKey key : {FocusKey::Left, FocusKey::Right, FocusKey::Up, FocusKey::Down})
-        EXPECT_FALSE(w.screen.focusKey(key));
-    EXPECT_EQ(w.front.calls.size(), told) << "an arrow from nowhere moves nothing";
-    EXPECT_TRUE(w.screen.focusKey(FocusKey::Tab));
-    EXPECT_EQ(w.front.calls.back(), "focus Command1") << "Tab from nowhere starts at the first";
+// Where the focus goes at the moments of a game, from tests/view/focus_cases.json, the table
+// the window's and the page's tests read too.
+struct FocusCase {
+    std::string moment;
+    std::string start;
+    std::vector<std::string> keys;
+    std::vector<std::string> holders;
+    std::vector<std::string> page;  // the holders on a page, where Tab past the end leaves
+};
+
+std::vector<FocusCase> focusCases() {
+    const char* root = std::getenv("VELQUO_TEST_DATA");
+    std::ifstream file(std::string(root ? root : ".") + "/view/focus_cases.json");
+    if (!file)
+        throw testing::HelperFailure("VELQUO_TEST_DATA names no folder with view/focus_cases.json");
+    const nlohmann::json table = nlohmann::json::parse(file);
+    std::vector<FocusCase> cases;
+    for (const nlohmann::json& c : table.at("cases")) {
+        FocusCase fc{c.at("moment"), c.at("start"), c.at("keys"), c.at("holders"), {}};
+        fc.page = c.value("page", fc.holders);
+        cases.push_back(std::move(fc));
+    }
+    if (cases.empty())
+        throw testing::HelperFailure("focus_cases.json holds no case");
+    return cases;
+}
+
+FocusKey focusKey(const std::string& name) {
+    const std::pair<const char*, FocusKey> keys[] = {
+        {"Tab", FocusKey::Tab},   {"Shift+Tab", FocusKey::ShiftTab},
+        {"Left", FocusKey::Left}, {"Right", FocusKey::Right},
+        {"Up", FocusKey::Up},     {"Down", FocusKey::Down}};
+    for (const auto& [n, key] : keys) {
+        if (name == n)
+            return key;
+    }
+    throw testing::HelperFailure("focus_cases.json names an unknown key: " + name);
+}
+
+// Plays a first game on to `moment` as the table names it.
+void playTo(testing::Play& play, const std::string& moment) {
+    if (moment == "load")
+        return;
+    play.stopMeterAt(4);
+    if (moment == "stopped")
+        return;
+    play.advanceUntil("Timer2 to start the lap", [&] { return play.running("Timer2"); });
+    if (moment == "lap")
+        return;
+    if (moment == "miss") {
+        // A Go after the lap always misses.
+        play.advanceWhileRunning("Timer2");
+        play.click("Go");
+        play.advanceUntil("the miss", [&] { return play.missShown(); });
+    } else if (moment == "caught") {
+        // Segment 4 starts Go from its own place; a Go 850 ms into the lap lands on the CO2.
+        play.runUntil(play.now() + 850);
+        play.click("Go");
+        play.advanceUntil("St and En after the drop", [&] { return play("St").visible; });
+        if (play("Erath").fillColor != scene::colours::Blue)
+            throw testing::HelperFailure("the Go meant to catch missed");
+    } else {
+        throw testing::HelperFailure("focus_cases.json names an unknown moment: " + moment);
+    }
+}
+
+TEST(Screen, TheFocusGoesWhereTheTableSaysOnAWindowAndOnAPage) {
+    for (const FocusCase& c : focusCases()) {
+        for (const scene::PastTheEnd end :
+             {scene::PastTheEnd::WrapRound, scene::PastTheEnd::Leave}) {
+            const bool page = end == scene::PastTheEnd::Leave;
+            std::string keys;
+            for (const std::string& k : c.keys) keys += " " + k;
+            SCOPED_TRACE(c.moment + (page ? ", on a page:" : ", in a window:") + keys);
+            Watched w(end);
+            playTo(w.play, c.moment);
+            EXPECT_EQ(w.front.holder, c.start) << "at the moment, before any key";
+            std::vector<std::string> seen;
+            for (const std::string& k : c.keys) {
+                const FocusKey key = focusKey(k);
+                const std::size_t told = w.front.calls.size();
+                if (w.screen.focusKey(key)) {
+                    seen.push_back(w.front.holder);
+                    continue;
+                }
+                // A key the game leaves alone moves nothing: on a page the browser takes a Tab
+                // out of the page, and keeps an arrow for scrolling.
+                EXPECT_EQ(w.front.calls.size(), told) << k << " not taken, yet the view was told";
+                if (key == FocusKey::Tab || key == FocusKey::ShiftTab) {
+                    seen.push_back("(left)");
+                    w.front.holder = "(none)";
+                } else {
+                    seen.push_back(w.front.holder);
+                }
+            }
+            EXPECT_EQ(seen, page ? c.page : c.holders);
+        }
+    }
 }
 
 }  // namespace

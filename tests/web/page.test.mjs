@@ -6,29 +6,14 @@ import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
   serve, launch, openGame, probe, waitFor, litSegment, lapRunning, pageClock, spaceAt, step,
-  setHidden, faceCharacters, missingGlyphs,
+  setHidden, faceCharacters, missingGlyphs, probesAt, catchAfterLapStart, lapStartAfterStop,
 } from "./support.mjs";
 
-// The probes of the painted scene, shared with the window's tests, in CSS pixels of the
-// scene: the page answers every one not marked for the window alone.
-const probes = JSON.parse(readFileSync(new URL("../looks/probes.json", import.meta.url)))
-  .probes.filter(({ only }) => (only ?? "page") === "page")
-  .map(({ what, moment, area, expect, colours }) => {
-    const rgb = colours.map((c) => c === "buttonFace" ? c
-      : [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16)));
-    return { what, moment, area, expect, rgb: expect === "oneOf" ? rgb : rgb[0] };
-  });
-const at = (moment) => probes.filter((p) => p.moment === moment);
-const atLoad = at("load");
-const inTheLap = at("lap");
-const afterACatch = at("catch");
-const atTheEnding = at("ending");
-const theMissComment = at("miss");
-
-// When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
-// segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
-const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
-const lapStartAfterStop = 2300;
+const atLoad = probesAt("load");
+const inTheLap = probesAt("lap");
+const afterACatch = probesAt("catch");
+const atTheEnding = probesAt("ending");
+const theMissComment = probesAt("miss");
 
 let server;
 let browser;
@@ -287,20 +272,57 @@ test("a game from the keyboard alone: Space stops, a late Go misses, もう一�
   await context.close();
 });
 
-test("the arrow keys walk the buttons as Tab does while one holds the focus, and only then", { timeout: 60000 }, async () => {
-  const { context, page } = await openGame(browser, server.url);
-  for (const [key, then] of [["ArrowRight", "Command1"], ["ArrowDown", "Stopu"],
-    ["ArrowLeft", "Command1"], ["ArrowUp", "Stopu"]]) {
-    await page.keyboard.press(key);
-    assert.equal(await focused(page), then, `after ${key}`);
+// The focus table, shared with the core's and the window's tests, played here through real
+// keys on the stepped clock: each case from a fresh game brought to its moment.
+const focusCases = JSON.parse(readFileSync(new URL("../view/focus_cases.json", import.meta.url))).cases;
+const pageKeys = { Left: "ArrowLeft", Right: "ArrowRight", Up: "ArrowUp", Down: "ArrowDown" };
+const toMoment = {
+  load: async () => {},
+  stopped: async (page) => page.keyboard.press("Space"),
+  lap: async (page) => {
+    await page.keyboard.press("Space");
+    await step(page, lapStartAfterStop + 300);
+  },
+  miss: async (page) => {
+    await page.keyboard.press("Space");
+    await step(page, lapStartAfterStop);
+    for (let i = 0; i < 100 && await lapRunning(page); ++i) await step(page, 100);
+    await page.keyboard.press("Space");
+    await step(page, 2000);
+  },
+  caught: async (page) => {
+    await page.keyboard.press("Space");
+    await step(page, lapStartAfterStop + catchAfterLapStart[await litSegment(page)]);
+    await page.keyboard.press("Space");
+    for (let i = 0; i < 150 && !(await visible(page, "En")); ++i) await step(page, 100);
+  },
+};
+
+test("the focus table through real keys: each case's holders after each key", { timeout: 90000 }, async () => {
+  // The button holding the focus, "(none)" for the scene, "(left)" when the page has lost it.
+  const holder = (page) => page.evaluate(() => {
+    if (!document.hasFocus()) return "(left)";
+    const e = document.activeElement;
+    return e instanceof HTMLButtonElement ? e.id : "(none)";
+  });
+  const wrong = [];
+  for (const { moment, start, keys, holders, page: onPage } of focusCases) {
+    const { context, page } = await openGame(browser, server.url, { stepped: true });
+    await toMoment[moment](page);
+    const what = `at ${moment}, ${keys.join(" ")}`;
+    assert.equal(await holder(page), start, `${what}: the focus starts on ${start}`);
+    const seen = [];
+    for (const key of keys) {
+      await page.keyboard.press(pageKeys[key] ?? key);
+      // Once out of the page, a key that does not bring it back leaves no button holding it.
+      const now = await holder(page);
+      seen.push(now === "(left)" && seen.at(-1) === "(left)" ? "(none)" : now);
+    }
+    const expected = onPage ?? holders;
+    if (seen.join(" ") !== expected.join(" ")) wrong.push(`${what}: ${seen.join(" ")}, not ${expected.join(" ")}`);
+    await context.close();
   }
-  await page.keyboard.press("Space");
-  assert.equal(await focused(page), "scene", "Stop disabled itself");
-  for (const key of ["ArrowRight", "ArrowLeft"]) {
-    await page.keyboard.press(key);
-    assert.equal(await focused(page), "scene", `with no button focused, ${key} is not the game's`);
-  }
-  await context.close();
+  assert.deepEqual(wrong, []);
 });
 
 test("Space and Enter with Ctrl, Alt or Meta press nothing, as in the window; Shift+Space is Space", { timeout: 60000 }, async () => {
@@ -315,6 +337,45 @@ test("Space and Enter with Ctrl, Alt or Meta press nothing, as in the window; Sh
   assert.equal(await focused(page), "Stopu");
   await page.keyboard.press("Shift+Space");
   assert.equal(await stopped(), true, "Shift+Space presses Stop");
+  await context.close();
+});
+
+// Every order of Space's or Enter's press and release against Ctrl's, Alt's or Meta's, through
+// the browser's own key path, as the window's test has them: K and k the key going down and
+// up, X and x the modifier. Shown is the script with "*" after the event that clicked Stop
+// and "v" after each that left it drawn pressed.
+test("every order of Space and Enter against Ctrl, Alt and Meta: the window's key rule", { timeout: 90000 }, async () => {
+  const cases = [
+    ["KkXx", "Kv k* X x", "K* k X x"], ["KXkx", "Kv X k x", "K* X k x"],
+    ["KXxk", "Kv X x k", "K* X x k"], ["XKkx", "X K k x", "X K k x"],
+    ["XKxk", "X K x k", "X K x k"], ["XxKk", "X x Kv k*", "X x K* k"],
+  ];
+  const { context, page } = await openGame(browser, server.url);
+  const stop = () => page.evaluate(() => {
+    const b = document.getElementById("Stopu");
+    return { clicked: b.disabled, pressed: b.classList.contains("pressed") };
+  });
+  for (const modifier of ["Control", "Alt", "Meta"]) {
+    for (const key of ["Space", "Enter"]) {
+      for (const [script, space, enter] of cases) {
+        const shown = [];
+        let clicked = false;
+        for (const e of script) {
+          const name = "Kk".includes(e) ? key : modifier;
+          if (e === e.toUpperCase()) await page.keyboard.down(name);
+          else await page.keyboard.up(name);
+          const now = await stop();
+          shown.push(e + (now.clicked && !clicked ? "*" : "") + (now.pressed ? "v" : ""));
+          clicked = now.clicked;
+        }
+        assert.equal(shown.join(" "), key === "Space" ? space : enter, `${modifier} against ${key}: ${script}`);
+        if (clicked) {
+          await page.reload();
+          await page.waitForFunction(() => document.activeElement?.id === "Stopu");
+        }
+      }
+    }
+  }
   await context.close();
 });
 
@@ -358,7 +419,8 @@ async function stopTheMeter(page, cdp) {
   await sleep(100);
   const segment = await litSegment(page);
   assert.ok(segment >= 0, "the meter stopped on one segment");
-  return { clock, catchAt: stopAt + lapStartAfterStop + catchAfterLapStart[segment], stopLate };
+  const lapAt = stopAt + lapStartAfterStop;
+  return { clock, lapAt, catchAt: lapAt + catchAfterLapStart[segment], stopLate };
 }
 
 // On the page's stepped clock, so that a slow host cannot make the mouse late: the press
@@ -396,61 +458,94 @@ test("a catch played with the mouse at the right moment; おわり ends the page
   await context.close();
 });
 
-// A press on Go at `atPageMs` of the page's clock, stamped with that moment, by key or pen:
-// each goes through the browser's own input path, and the page places it by its stamp. (A
-// finger's tap on a busy page waits on the browser's compositor thread, unseen by the page,
-// which may catch up ticks first; the phone's game is played by touch on the stepped clock.)
+// A press on Go at `atPageMs` of the page's clock, stamped with that moment, by key, pen or
+// finger: each goes through the browser's own input path, and the page places it by its stamp.
+// Each gives how many ms past that moment the test itself sent it.
+const atAim = async (clock, atPageMs) => {
+  const wait = clock.test + (atPageMs - clock.page) - performance.now();
+  if (wait > 0) await sleep(wait);
+  return -(clock.test + (atPageMs - clock.page) - performance.now());
+};
 const pressGo = {
-  key: (cdp, clock, atPageMs) => spaceAt(cdp, clock, atPageMs),
-  pen: async (cdp, clock, atPageMs, go) => {
-    await sleep(clock.test + (atPageMs - clock.page) - performance.now());
-    const late = -(clock.test + (atPageMs - clock.page) - performance.now());
-    const pen = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
-      pointerType: "pen", timestamp: (clock.origin + atPageMs) / 1000 };
-    await Promise.all([
-      cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...pen }),
-      cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...pen }),
-    ]);
-    return late;
+  key: { press: (cdp, clock, atPageMs) => spaceAt(cdp, clock, atPageMs) },
+  pen: {
+    press: async (cdp, clock, atPageMs, go) => {
+      const late = await atAim(clock, atPageMs);
+      const pen = { x: go.x + go.width / 2, y: go.y + go.height / 2, button: "left", clickCount: 1,
+        pointerType: "pen", timestamp: (clock.origin + atPageMs) / 1000 };
+      await Promise.all([
+        cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", ...pen }),
+        cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...pen }),
+      ]);
+      return late;
+    },
+  },
+  touch: {
+    options: { hasTouch: true, isMobile: true },
+    press: async (cdp, clock, atPageMs, go) => {
+      const late = await atAim(clock, atPageMs);
+      const timestamp = (clock.origin + atPageMs) / 1000;
+      await Promise.all([
+        cdp.send("Input.dispatchTouchEvent", { type: "touchStart", timestamp,
+          touchPoints: [{ x: go.x + go.width / 2, y: go.y + go.height / 2 }] }),
+        cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", timestamp, touchPoints: [] }),
+      ]);
+      return late;
+    },
   },
 };
 
+// How long the page's one thread is held, on its own clock, so that the press and every tick
+// about it wait in the browser's queue: across the press alone, while Go already takes it; and
+// from before the lap starts, while Go is still disabled and unfocused, until after the press.
+const busyStretches = {
+  "for 400 ms across": ({ catchAt }) => [catchAt - 150, catchAt + 250],
+  "from before the lap start across": ({ lapAt, catchAt }) => [lapAt - 150, catchAt + 250],
+};
+
 // A game the test's driver failed to press in time (its own timers woke too late for the page
-// to have a chance: the stop past the meter's next step, or the press after the page was free
-// again) is played again; more than three such fail as the driver's failure, not the game's.
+// to have a chance: the stop past the meter's next step, the busy stretch begun after it was
+// meant to, or the press after the page was free again) is played again; more than three such
+// fail as the driver's failure, not the game's.
 const kStopLateMs = 15;
+const kBusyLateMs = 100;
 const kPressLateMs = 200;
 
-for (const [by, press] of Object.entries(pressGo)) {
-  test(`the page held busy for 400 ms across a press by ${by} still catches`, { timeout: 90000 }, async () => {
-    for (let driverLate = 0; ; ) {
-      const { context, page } = await openGame(browser, server.url);
-      const cdp = await context.newCDPSession(page);
-      const { clock, catchAt, stopLate } = await stopTheMeter(page, cdp);
-      await waitFor(page, "the lap", () => lapRunning(page));
-      const go = await page.locator("#Go").boundingBox();
-      // The page's one thread is held from 150 ms before the press to 250 ms after it, so the
-      // press and every tick of the jump wait in the browser's queue.
-      await sleep(clock.test + (catchAt - 150 - clock.page) - performance.now());
-      const held = page.evaluate(() => {
-        const end = performance.now() + 400;
-        while (performance.now() < end);
-      });
-      const pressLate = await press(cdp, clock, catchAt, go);
-      await held;
-      try {
-        await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
-        await context.close();
-        return;
-      } catch (e) {
-        await context.close();
-        if (stopLate < kStopLateMs && pressLate < kPressLateMs) throw e;
-        if (++driverLate > 3)
-          throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
-            `the press ${pressLate} ms past its aim): a failure of the test's driver, not of the game`);
+for (const [stretch, busy] of Object.entries(busyStretches)) {
+  for (const [by, { press, options }] of Object.entries(pressGo)) {
+    test(`the page held busy ${stretch} a press by ${by} still catches`, { timeout: 90000 }, async () => {
+      for (let driverLate = 0; ; ) {
+        const { context, page } = await openGame(browser, server.url, options);
+        const cdp = await context.newCDPSession(page);
+        const moments = await stopTheMeter(page, cdp);
+        const { clock, lapAt, catchAt, stopLate } = moments;
+        // Go stands by the chosen speed from the choice on, well before the lap.
+        await atAim(clock, lapAt - 400);
+        const go = await page.locator("#Go").boundingBox();
+        const [from, until] = busy(moments);
+        await atAim(clock, from);
+        const held = page.evaluate((until) => {
+          const start = performance.now();
+          while (performance.now() < until);
+          return start;
+        }, until);
+        const pressLate = await press(cdp, clock, catchAt, go);
+        const busyLate = (await held) - from;
+        try {
+          await waitFor(page, "the catch", async () => (await probe(page, afterACatch)).length === 0, 5000);
+          await context.close();
+          return;
+        } catch (e) {
+          await context.close();
+          if (stopLate < kStopLateMs && busyLate < kBusyLateMs && pressLate < kPressLateMs) throw e;
+          if (++driverLate > 3)
+            throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
+              `the busy stretch ${busyLate} ms, the press ${pressLate} ms past its aim): a failure of ` +
+              "the test's driver, not of the game");
+        }
       }
-    }
-  });
+    });
+  }
 }
 
 test("a page hidden mid-lap keeps the lap where it was, and a Go at its moment still catches", { timeout: 60000 }, async () => {

@@ -1,14 +1,16 @@
 // The same scripted games played by the core on its manual clock (the C++ test
-// ScriptedGames, tests/game/scripted_games_test.cpp) and by the page on its stepped clock,
-// with real clicks on its buttons: at every 10 ms of each game the page's state, read from
-// its core by the same function that wrote the core's trace, must be the core's.
-import { test, before, after } from "node:test";
+// ScriptedGames, tests/game/scripted_games_test.cpp) and by the page on its stepped clock in
+// every engine (engines.mjs), with real clicks on its buttons: at every 10 ms of each game the
+// page's state, read from its core by the same function that wrote the core's trace, must be
+// the core's.
+import { describe, test, before, after } from "node:test";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { serve, launch, openGame } from "./support.mjs";
+import { serve, testSite, openStepped } from "./support.mjs";
+import { engines } from "./engines.mjs";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const scripts = join(root, "tests", "game", "scripted_games.txt");
@@ -92,41 +94,57 @@ function compare(page, blocks, from, to, last) {
   }, { blocks, from, to, last, stepMs });
 }
 
+let site;
 let server;
-let browser;
 let traces;
 before(async () => {
   traces = coreTraces();
-  server = await serve();
-  browser = await launch();
+  site = testSite();
+  server = await serve(site.root);
 });
 after(async () => {
-  await browser?.close();
   await server?.close();
+  site?.remove();
 });
 
-for (const { name, presses, until } of readScripts()) {
-  test(`the page passes through the core's states: ${name}`, { timeout: 60000 }, async () => {
-    const blocks = traces.get(name);
-    if (!blocks) throw new Error(`the core left no trace of "${name}"`);
-    const { context, page, errors } = await openGame(browser, server.url, { stepped: true });
-    // openGame has stepped the page 50 ms in.
-    let now = 50;
-    const said = (value) => (value === undefined ? "missing" : JSON.stringify(value));
-    const fail = (d) => {
-      throw new Error(`${name}: at ${d.at} ms ${d.field} is ${said(d.page)} in the page, ` +
-        `${said(d.core)} in the core`);
-    };
-    let d = await compare(page, blocks, now, now, true);
-    if (d) fail(d);
-    for (const { at, button } of presses) {
-      if ((d = await compare(page, blocks, now, at, false))) fail(d);
-      await page.click(`#${button}`, { timeout: 2000 });
-      if ((d = await compare(page, blocks, at, at, true))) fail(d);
-      now = at;
-    }
-    if ((d = await compare(page, blocks, now, until, true))) fail(d);
-    if (errors.length) throw new Error(`${name}: the page said ${errors.join("; ")}`);
-    await context.close();
-  });
-}
+describe("the same games in every engine", { concurrency: true }, () => {
+  for (const engine of engines) {
+    // One tab at a time: a tab opened beside another hides it.
+    describe(engine.name, { concurrency: 1 }, () => {
+      let browser;
+      before(async () => {
+        browser = await engine.start();
+      });
+      after(async () => {
+        await browser?.close();
+      });
+      for (const { name, presses, until } of readScripts()) {
+        test(`${engine.name}: the page passes through the core's states: ${name}`, { timeout: 60000 }, async () => {
+          const blocks = traces.get(name);
+          if (!blocks) throw new Error(`the core left no trace of "${name}"`);
+          const what = `${engine.name}, ${name}`;
+          const page = await openStepped(browser, `${server.url}stepped/`, what);
+          // openStepped has stepped the page 50 ms in.
+          let now = 50;
+          const said = (value) => (value === undefined ? "missing" : JSON.stringify(value));
+          const fail = (d) => {
+            throw new Error(`${what}: at ${d.at} ms ${d.field} is ${said(d.page)} in the page, ` +
+              `${said(d.core)} in the core`);
+          };
+          let d = await compare(page, blocks, now, now, true);
+          if (d) fail(d);
+          for (const { at, button } of presses) {
+            if ((d = await compare(page, blocks, now, at, false))) fail(d);
+            await page.click(button);
+            if ((d = await compare(page, blocks, at, at, true))) fail(d);
+            now = at;
+          }
+          if ((d = await compare(page, blocks, now, until, true))) fail(d);
+          const errors = await page.evaluate(() => globalThis.velquoErrors);
+          if (errors.length) throw new Error(`${what}: the page said ${errors.join("; ")}`);
+          await page.close();
+        });
+      }
+    });
+  }
+});

@@ -5,6 +5,9 @@ import { spawn, execFileSync } from "node:child_process";
 import { once } from "node:events";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
 
 export const site = process.env.VELQUO_SITE;
@@ -116,7 +119,11 @@ export async function waitFor(page, what, done, ms = 10000) {
 //   contains: some pixel is near [r, g, b] (text is antialiased)
 //   lacks:    no pixel is near [r, g, b]
 export async function probe(page, probes) {
-  const shot = (await page.locator("#scene").screenshot()).toString("base64");
+  return probeShot(page, (await page.locator("#scene").screenshot()).toString("base64"), probes);
+}
+
+// The same probes of a screenshot of the scene (a PNG in base64), read in the page.
+export async function probeShot(page, shot, probes) {
   return page.evaluate(async ({ shot, probes }) => {
     // From the bytes themselves: the page's content policy lets it fetch nothing but its own.
     const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
@@ -235,8 +242,81 @@ export function missingGlyphs(faces, texts) {
     .map((ch) => `${family}: ${ch} (U+${ch.codePointAt(0).toString(16).toUpperCase()}) in "${text}"`));
 }
 
-// When a Go lands on the CO2, in ms after the lap starts (lapStartAfterStop after Stop), by
-// the meter segment Stop was pressed on: the middle of each 50 ms window, as the game's rules
-// give it.
+// A folder to serve for the tests of every engine: the built page at its root, and beside it
+// under stepped/ the same page with the test's clock (stepped_clock.js) loaded before its own
+// scripts.
+export function testSite() {
+  const root = mkdtempSync(join(tmpdir(), "velquo-site-"));
+  cpSync(site, root, { recursive: true });
+  const stepped = join(root, "stepped");
+  cpSync(site, stepped, { recursive: true });
+  for (const compressed of ["index.html.br", "index.html.gz"]) rmSync(join(stepped, compressed), { force: true });
+  cpSync(fileURLToPath(new URL("stepped_clock.js", import.meta.url)), join(stepped, "stepped_clock.js"));
+  const page = join(stepped, "index.html");
+  const html = readFileSync(page, "utf8");
+  if (!html.includes("<meta charset=\"utf-8\">\n")) throw new Error(`${page} has no charset line to load the clock after`);
+  writeFileSync(page, html.replace("<meta charset=\"utf-8\">\n",
+    "<meta charset=\"utf-8\">\n<script src=\"stepped_clock.js\"></script>\n"));
+  return { root, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+// The probes of the painted scene, shared with the window's tests, in CSS pixels of the scene:
+// the page answers every one not marked for the window alone. By moment: load, lap, catch,
+// ending, miss.
+const probes = JSON.parse(readFileSync(new URL("../looks/probes.json", import.meta.url)))
+  .probes.filter(({ only }) => (only ?? "page") === "page")
+  .map(({ what, moment, area, expect, colours }) => {
+    const rgb = colours.map((c) => c === "buttonFace" ? c
+      : [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16)));
+    return { what, moment, area, expect, rgb: expect === "oneOf" ? rgb : rgb[0] };
+  });
+export const probesAt = (moment) => probes.filter((p) => p.moment === moment);
+
+// When a Go lands on the CO2, in ms after the lap starts (2300 ms after Stop), by the meter
+// segment Stop was pressed on: the middle of each 50 ms window, as the game's rules give it.
 export const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
 export const lapStartAfterStop = 2300;
+
+// A tab of one of the engines (engines.mjs) with the game loaded on the stepped clock (the
+// stepped/ page of testSite), 50 ms in, the meter lit.
+export async function openStepped(browser, url, what, options) {
+  const tab = await browser.open(url, options);
+  await waitFor(tab, `${what}: Stop to show`, () =>
+    tab.evaluate(() => !!document.querySelector("#Stopu:not([hidden])")));
+  await step(tab, 50);
+  await waitFor(tab, `${what}: the meter to climb`, async () => (await litSegment(tab)) >= 0);
+  return tab;
+}
+
+// The ink of text in boxes of a screenshot of the scene (a PNG in base64), read in the page:
+// for each [x, y, width, height] in CSS pixels of the scene and the text's [r, g, b], how many
+// pixels' worth of the text's colour the box shows over its ground (the commonest colour in
+// it other than the text's own), antialiased edges counted by how far they go.
+export async function inkShot(page, shot, boxes) {
+  return page.evaluate(async ({ shot, boxes }) => {
+    const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    c.drawImage(bitmap, 0, 0);
+    const ratio = bitmap.width / 784;
+    return boxes.map(({ area: [x, y, w, h], text }) => {
+      const d = c.getImageData(Math.round(x * ratio), Math.round(y * ratio), Math.round(w * ratio),
+        Math.round(h * ratio)).data;
+      const counts = new Map();
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] === text[0] && d[i + 1] === text[1] && d[i + 2] === text[2]) continue;
+        const key = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+        counts.set(key, (counts.get(key) ?? 0) + 1);
+      }
+      const [key] = [...counts].reduce((a, b) => (b[1] > a[1] ? b : a));
+      const ground = [key >> 16, (key >> 8) & 255, key & 255];
+      const full = text.reduce((sum, v, k) => sum + Math.abs(v - ground[k]), 0);
+      let ink = 0;
+      for (let i = 0; i < d.length; i += 4) {
+        ink += Math.min(1, (Math.abs(d[i] - ground[0]) + Math.abs(d[i + 1] - ground[1]) +
+          Math.abs(d[i + 2] - ground[2])) / full);
+      }
+      return ink / (ratio * ratio);
+    });
+  }, { shot, boxes });
+}
