@@ -61,7 +61,9 @@ for (const face of ["gothic", "pop"]) {
   const file = readdirSync(join(site, "fonts")).find((f) => f.startsWith(`velquo-${face}.`) && f.endsWith(".woff2"));
   copyFileSync(join(site, "fonts", file), join(root, "bare", `${face}.woff2`));
 }
-const server = spawn("scripts/serve_web.sh", ["--site", root, "--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
+// The server stops with the bench, even one that is killed (setpriv, as the page's tests).
+const server = spawn("setpriv", ["--pdeathsig", "TERM", "scripts/serve_web.sh", "--site", root, "--port", "0"],
+  { stdio: ["ignore", "pipe", "pipe"] });
 const log = [];
 server.stderr.on("data", (d) => log.push(...String(d).split("\n").filter(Boolean)));
 const base = await new Promise((done, fail) => {

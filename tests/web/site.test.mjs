@@ -243,6 +243,11 @@ test("without JavaScript, or without WebAssembly, the page says so in Japanese a
     if (init) assert.equal(await page.locator("#scene").count(), 0, `${what}: no empty scene is left`);
     const faces = await faceCharacters(page);
     const notice = await page.locator(".notice:visible").innerText();
+    // Centred on the page, each the same way.
+    const box = await page.locator(".notice:visible").boundingBox();
+    const view = page.viewportSize();
+    assert.ok(Math.abs(box.x + box.width / 2 - view.width / 2) <= 1 && Math.abs(box.y + box.height / 2 - view.height / 2) <= 1,
+      `${what}: the notice at ${JSON.stringify(box)} is centred in ${JSON.stringify(view)}`);
     assert.deepEqual(missingGlyphs(faces, [[gothic, notice]]), [], what);
     assert.deepEqual(errors, [], what);
     await context.close();

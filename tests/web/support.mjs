@@ -25,7 +25,9 @@ export function chromiumPath() {
 // request.
 export async function serve(folder = site, { at = "/" } = {}) {
   const script = fileURLToPath(new URL("../../scripts/serve_web.sh", import.meta.url));
-  const server = spawn(script, ["--site", folder, "--port", "0", "--at", at],
+  // The server stops with the test that started it, even one that is killed (setpriv, of
+  // util-linux: the script is told when its parent dies, and stops nginx).
+  const server = spawn("setpriv", ["--pdeathsig", "TERM", script, "--site", folder, "--port", "0", "--at", at],
     { stdio: ["ignore", "pipe", "pipe"] });
   let said = "";
   let log = "";
@@ -244,7 +246,8 @@ export function missingGlyphs(faces, texts) {
 
 // A folder to serve for the tests of every engine: the built page at its root, and beside it
 // under stepped/ the same page with the test's clock (stepped_clock.js) loaded before its own
-// scripts.
+// scripts, and the page's colour rule as a module of its own (colours.js), which the built
+// page holds only inside its one bundled script.
 export function testSite() {
   const root = mkdtempSync(join(tmpdir(), "velquo-site-"));
   cpSync(site, root, { recursive: true });
@@ -252,6 +255,7 @@ export function testSite() {
   cpSync(site, stepped, { recursive: true });
   for (const compressed of ["index.html.br", "index.html.gz"]) rmSync(join(stepped, compressed), { force: true });
   cpSync(fileURLToPath(new URL("stepped_clock.js", import.meta.url)), join(stepped, "stepped_clock.js"));
+  cpSync(fileURLToPath(new URL("../../web/page/colours.js", import.meta.url)), join(stepped, "colours.js"));
   const page = join(stepped, "index.html");
   const html = readFileSync(page, "utf8");
   if (!html.includes("<meta charset=\"utf-8\">\n")) throw new Error(`${page} has no charset line to load the clock after`);
