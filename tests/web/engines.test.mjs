@@ -258,8 +258,13 @@ describe("the page in every engine", { concurrency: true }, () => {
         let tab;
         try {
           tab = await browser.open(own.url);
-          await waitFor(tab, "the service worker to take the page", () =>
-            tab.evaluate(() => navigator.serviceWorker.controller !== null), 20000);
+          // Asked once, and answered in the page when the worker takes it (or not in 20 s).
+          const taken = await tab.evaluate(() => navigator.serviceWorker.controller !== null ||
+            new Promise((resolve) => {
+              navigator.serviceWorker.addEventListener("controllerchange", () => resolve(true));
+              setTimeout(() => resolve(navigator.serviceWorker.controller !== null), 20000);
+            }));
+          assert.ok(taken, "the service worker took the page within 20 s of its load");
         } finally {
           await own.close();
         }
