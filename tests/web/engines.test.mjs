@@ -98,12 +98,13 @@ describe("the page in every engine", { concurrency: true }, () => {
     // One tab at a time: a tab opened beside another hides it.
     describe(engine.name, { concurrency: 1 }, () => {
       let browser;
+      // An engine that does not start or close within a minute fails by its name.
       before(async () => {
         browser = await engine.start();
-      });
+      }, { timeout: 60000 });
       after(async () => {
         await browser?.close();
-      });
+      }, { timeout: 60000 });
 
       test(`${engine.name}: a game by key passes the probes at every moment: a catch, the ending, もう一回, a miss, おわり`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
