@@ -9,7 +9,10 @@
 // cpu:        busy processes on twice as many cores as the machine has.
 // grab:       another X client grabs the whole screen every 100 ms, as a screen recorder does.
 // stallpress: Stop and Go are each pressed in the middle of a 250 ms stop of the game
-//             (SIGSTOP), by another process.
+//             (SIGSTOP), by another process. Optionally with Space or Enter instead of the
+//             mouse, another stop length, and `before`: Go's stop begins 50 ms before the
+//             tick that enables Go and ends <stop ms> later (Stop is then pressed unstopped):
+//   velquo_fidelity_bench stallpress <games> mouse|space|enter <stop ms> around|before
 // nice:       the game at nice 19 beside the busy processes of cpu; another process, not
 //             niced, presses. The game may get well under 1 % of a core there, so this
 //             condition plays as many of its games as finish within 3 minutes.
@@ -64,8 +67,14 @@ using namespace velquo;
 constexpr double kAimToleranceMs = 10;
 // How long the nice condition plays at most; its figures are of the games that finished.
 constexpr auto kNiceBound = std::chrono::minutes(3);
-// The stop around each press of stallpress.
-constexpr std::int64_t kStopUs = 250'000;
+using Input = velquo::testing::StallPresser::Input;
+
+// The presses of stallpress and the stops around them.
+struct Stalls {
+    Input input = Input::LeftButton;
+    std::int64_t stopUs = 250'000;
+    bool beforeGoIsEnabled = false;
+};
 
 std::int64_t monotonicUs() {
     timespec now{};
@@ -156,8 +165,12 @@ int landingTick(float goTop) {
 
 class Bench {
   public:
-    Bench(Load::Kind kind, int games, testing::StallPresser* presser)
-        : kind_(kind), games_(games), presser_(presser), game_(clock_, shell::openInBrowser) {
+    Bench(Load::Kind kind, int games, testing::StallPresser* presser, Stalls stalls)
+        : kind_(kind),
+          games_(games),
+          presser_(presser),
+          stalls_(stalls),
+          game_(clock_, shell::openInBrowser) {
         game_.runtime.observe([this](const runtime::Delivered& d) { delivered(d); });
         QObject::connect(&game_.pump, &shell::EventPump::finished, qApp, &QCoreApplication::quit);
         // The steady clock is the monotonic one: where the runtime's zero lies on it.
@@ -205,7 +218,10 @@ class Bench {
         auto* b = game_.pump.window()->findChild<QPushButton*>(button);
         return b->mapToGlobal(b->rect().center());
     }
-    void pressAt(const char* button, std::int64_t runtimeUs) {
+    // A press at its moment; with stallpress, the game is stopped from `stopFromUs` (the
+    // press's moment less half a stop if not given) for a stop's length.
+    void pressAt(const char* button, std::int64_t runtimeUs,
+                 std::optional<std::int64_t> stopFromUs = std::nullopt) {
         if (!presser_) {
             press_.at(onScreen(button), runtimeUs + zeroUs_);
             return;
@@ -214,9 +230,15 @@ class Bench {
         }
         const QPoint at = onScreen(button);
         const std::int64_t pressUs = runtimeUs + zeroUs_;
-        const std::int64_t half = kind_ == Load::Kind::StallPress ? kStopUs / 2 : 0;
-        presser_->send({half ? pressUs - half : 0, pressUs, pressUs + half, at.x(), at.y(),
-                        testing::StallPresser::Input::LeftButton});
+        const bool again = std::string(button) == "St";
+        const Input input = again ? Input::LeftButton : stalls_.input;
+        if (input != Input::LeftButton)
+            game_.pump.window()->activateWindow();
+        const bool stopped = kind_ == Load::Kind::StallPress && !again &&
+                             !(stalls_.beforeGoIsEnabled && std::string(button) == "Stopu");
+        const std::int64_t from = stopFromUs ? *stopFromUs + zeroUs_ : pressUs - stalls_.stopUs / 2;
+        presser_->send({stopped ? from : 0, pressUs, stopped ? from + stalls_.stopUs : 0, at.x(),
+                        at.y(), input});
     }
 
     void newGame() {
@@ -235,19 +257,28 @@ class Bench {
             early_ += wallUs < d.atUs ? 1 : 0;
         }
         Game& g = game_now_;
-        if (c == "Timer1" && !stopped_ && kind_ == Load::Kind::StallPress) {
+        if (c == "Timer1" && !stopped_ && kind_ == Load::Kind::StallPress &&
+            !stalls_.beforeGoIsEnabled) {
             // The stop around the press begins before it: aim at the tick that lights the
             // chosen segment at least a stop's half ahead, one segment a tick.
             stopped_ = true;
             const std::int64_t interval = std::int64_t{form()("Timer1").interval} * 1000;
             int ticks = (g.stopAt - game_.game.meterStep % 11 + 11) % 11;
-            while (ticks * interval < kStopUs / 2 + 30'000) ticks += 11;
+            while (ticks * interval < stalls_.stopUs / 2 + 30'000) ticks += 11;
             pressAt("Stopu", d.atUs + ticks * interval + 15'000);
         } else if (c == "Timer1" && !stopped_ && game_.game.meterStep % 11 == g.stopAt) {
             // This tick lights the chosen segment: press Stop in the middle of its 30 ms.
             stopped_ = true;
             pressAt("Stopu", d.atUs + 15'000);
-        } else if (c == "Timer4") {
+        } else if (c == "Timer3" && stalls_.beforeGoIsEnabled && !g.lapStartUs) {
+            // The first choice tick sets the lap's speed and when it starts: Go's stop is
+            // planned from before that start, once the tick has run.
+            QTimer::singleShot(0, qApp, [this] {
+                game_now_.lapStartUs = game_.runtime.dueUs(form()("Timer4"));
+                game_now_.lapStep = game_.game.lapStep;
+                aimGo();
+            });
+        } else if (c == "Timer4" && !stalls_.beforeGoIsEnabled) {
             g.lapStartUs = d.atUs;
             g.lapStep = game_.game.lapStep;
             QTimer::singleShot(0, qApp, [this] { aimGo(); });
@@ -282,7 +313,10 @@ class Bench {
         g.flightMs = tick * 10;
         const std::int64_t litFrom = *g.lapStartUs + (24 - g.lapStep) * interval;
         g.aimUs = litFrom + interval / 2 - tick * 10'000;
-        pressAt("Go", g.aimUs);
+        if (stalls_.beforeGoIsEnabled)
+            pressAt("Go", g.aimUs, *g.lapStartUs - 50'000);
+        else
+            pressAt("Go", g.aimUs);
     }
 
     void afterJumpTick() {
@@ -321,7 +355,7 @@ class Bench {
             kind_ == Load::Kind::Idle         ? "nothing else running"
             : kind_ == Load::Kind::Cpu        ? "busy processes on twice the cores"
             : kind_ == Load::Kind::Grab       ? "the screen grabbed every 100 ms"
-            : kind_ == Load::Kind::StallPress ? "Stop and Go each pressed during a 250 ms stop"
+            : kind_ == Load::Kind::StallPress ? stallCondition()
                                               : "the game at nice 19, busy processes on twice "
                                                 "the cores";
         const std::string played =
@@ -420,9 +454,21 @@ class Bench {
         return ms;
     }
 
+    std::string stallCondition() const {
+        const std::string by = stalls_.input == Input::LeftButton ? "the mouse"
+                               : stalls_.input == Input::Space    ? "Space"
+                                                                  : "Enter";
+        const std::string stop = std::to_string(stalls_.stopUs / 1000) + " ms stop";
+        return stalls_.beforeGoIsEnabled
+                   ? "Go pressed by " + by + " during a " + stop +
+                         " begun 50 ms before Go is enabled"
+                   : "Stop and Go each pressed by " + by + " during a " + stop;
+    }
+
     const Load::Kind kind_;
     const int games_;
     testing::StallPresser* presser_;
+    const Stalls stalls_;
     runtime::SteadyClock clock_;
     shell::RunningGame game_;
     std::int64_t zeroUs_ = 0;
@@ -438,17 +484,31 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string condition = argc == 3 ? argv[1] : "";
-    const int games = argc == 3 ? std::atoi(argv[2]) : 0;
+    const std::string condition = argc >= 3 ? argv[1] : "";
+    const int games = argc >= 3 ? std::atoi(argv[2]) : 0;
     std::optional<Load::Kind> kind;
     for (const Load::Kind k : {Load::Kind::Idle, Load::Kind::Cpu, Load::Kind::Grab,
                                Load::Kind::StallPress, Load::Kind::Nice}) {
         if (condition == conditionName(k))
             kind = k;
     }
-    if (!kind || games <= 0) {
+    Stalls stalls;
+    bool understood = argc == 3 || (argc == 6 && kind == Load::Kind::StallPress);
+    if (argc == 6) {
+        const std::string input = argv[3], begins = argv[5];
+        stalls.input = input == "space"   ? Input::Space
+                       : input == "enter" ? Input::Enter
+                                          : Input::LeftButton;
+        stalls.stopUs = std::int64_t{std::atoi(argv[4])} * 1000;
+        stalls.beforeGoIsEnabled = begins == "before";
+        understood = understood && (input == "mouse" || input == "space" || input == "enter") &&
+                     stalls.stopUs > 0 && (begins == "around" || begins == "before");
+    }
+    if (!kind || games <= 0 || !understood) {
         std::fprintf(stderr,
-                     "usage: velquo_fidelity_bench idle|cpu|grab|stallpress|nice <games>\n");
+                     "usage: velquo_fidelity_bench idle|cpu|grab|stallpress|nice <games>\n"
+                     "       velquo_fidelity_bench stallpress <games> mouse|space|enter "
+                     "<stop ms> around|before\n");
         return EXIT_FAILURE;
     }
     // The load and the presser start before the window, so that nothing of the game is forked
@@ -462,5 +522,5 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     shell::setUpApplication(app);
-    return Bench(*kind, games, presser ? &*presser : nullptr).run();
+    return Bench(*kind, games, presser ? &*presser : nullptr, stalls).run();
 }

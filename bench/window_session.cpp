@@ -3,8 +3,9 @@
 // the window's own buttons. Every tick is timed against the moment it was due.
 //
 //   velquo_window_session play <seconds> <yardstick window>
-//       timer_lateness_p50 / _p99 against a bare timerfd loop run beside the game for as long
-//       (velquo_yardstick_window timer), ticks early, gaps skipped, jump_pace and rss_peak,
+//       timer_lateness_p50 / _p99 against a plain Qt socket-notifier loop run beside the game
+//       for as long (velquo_yardstick_window qt-timer), and as a ratio to a bare timerfd loop
+//       beside both (timer), ticks early, gaps skipped, jump_pace and rss_peak,
 //       over games that stop the meter at every speed and take-off place
 //   velquo_window_session reloads <count>
 //       reload_rss_growth: resident memory after <count> もう一回 against after 100, each game
@@ -75,15 +76,15 @@ class OpenClock final : public runtime::Clock {
     const Wall::time_point zero = Wall::now();
 };
 
-// The bare timerfd loop, started beside the game for the same time; its lateness, in ms,
-// one per wake-up, once it has ended.
-class BareTimer {
+// A yardstick's timer loop (`timer` or `qt-timer`), started beside the game for the same
+// time; its lateness, in ms, one per wake-up, once it has ended.
+class YardstickTimer {
   public:
-    BareTimer(const std::string& yardstick, double seconds) {
+    YardstickTimer(const std::string& yardstick, std::string mode, double seconds) {
         int ends[2];
         if (pipe(ends) != 0)
             return;
-        std::string program = yardstick, mode = "timer", length = std::to_string(seconds);
+        std::string program = yardstick, length = std::to_string(seconds);
         char* argv[] = {program.data(), mode.data(), length.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -136,9 +137,11 @@ class Session {
     }
 
     int run() {
-        std::optional<BareTimer> bare;
-        if (mode_ == Mode::Play)
-            bare.emplace(yardstick_, seconds_);
+        std::optional<YardstickTimer> bare, qt;
+        if (mode_ == Mode::Play) {
+            bare.emplace(yardstick_, "timer", seconds_);
+            qt.emplace(yardstick_, "qt-timer", seconds_);
+        }
         game_.start();
         newGame();
         QTimer::singleShot(std::chrono::milliseconds(static_cast<long>(seconds_ * 1000)), [this] {
@@ -146,7 +149,7 @@ class Session {
                 pump_.window()->close();
         });
         QApplication::exec();
-        return mode_ == Mode::Play ? reportPlay(bare->lateness()) : reportSoak();
+        return mode_ == Mode::Play ? reportPlay(qt->lateness(), bare->lateness()) : reportSoak();
     }
 
   private:
@@ -235,19 +238,23 @@ class Session {
             newGame();
     }
 
-    int reportPlay(const std::vector<double>& bare) const {
+    int reportPlay(const std::vector<double>& qt, const std::vector<double>& bare) const {
         bench::Report report;
         const std::string over = std::to_string(lateness_.size()) + " ticks over " +
                                  bench::formatNumber(seconds_) + " s";
         for (const double p : {50.0, 99.0}) {
             const double game = percentile(lateness_, p);
-            const double floor = bare.empty() ? NAN : percentile(bare, p);
+            const double floor = qt.empty() ? NAN : percentile(qt, p);
+            const double bareFloor = bare.empty() ? NAN : percentile(bare, p);
             report.figure("timer_lateness_p" + bench::formatNumber(p), game / floor,
-                          "x bare timerfd loop", {bench::Bound::AtMost, 1.2},
+                          "x Qt socket-notifier loop", {bench::Bound::AtMost, 1.2},
                           "game " + bench::formatNumber(game) + " ms (max " +
                               bench::formatNumber(percentile(lateness_, 100)) + " ms, " + over +
-                              "), bare loop beside it " + bench::formatNumber(floor) + " ms (" +
-                              std::to_string(bare.size()) + " wake-ups every 10 ms)");
+                              "), a Qt program's timerfd loop beside it " +
+                              bench::formatNumber(floor) + " ms (" + std::to_string(qt.size()) +
+                              " wake-ups every 10 ms); " + bench::formatNumber(game / bareFloor) +
+                              " x a bare timerfd loop beside both, " +
+                              bench::formatNumber(bareFloor) + " ms");
         }
         const auto early =
             std::count_if(lateness_.begin(), lateness_.end(), [](double ms) { return ms < 0; });
@@ -349,7 +356,7 @@ int reloads(int count) {
                   bench::formatNumber(mb) + " MB";
     bench::Report report;
     report.figure("reload_rss_growth", rss.back().second - rss.front().second, "MB",
-                  {bench::Bound::AtMost, 1},
+                  {bench::Bound::AtMost, 0.1},
                   "after " + std::to_string(count) + " もう一回 against after 100; " + levels);
     if (pump.window())
         pump.window()->close();

@@ -36,13 +36,14 @@ int InputQueue::deliverHeld(Runtime& runtime, const AfterTicks& afterTicks) {
 }
 
 int InputQueue::wake(Runtime& runtime, const std::function<void()>& takeIn,
-                     const AfterTicks& afterTicks) {
+                     const AfterTicks& afterTicks, std::int64_t leadUs) {
     const std::int64_t notedUs = runtime.nowUs();
     takeIn();
     const int ticks = deliverHeld(runtime, afterTicks);
+    coveredUs_ = notedUs + leadUs;
     if (runtime.finished())
         return ticks;
-    return ticks + runtime.catchUp(notedUs);
+    return ticks + runtime.catchUp(coveredUs_);
 }
 
 }  // namespace velquo::runtime

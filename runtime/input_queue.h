@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,11 +34,20 @@ class InputQueue {
 
     // One wake-up of the loop: notes the moment, takes in (`takeIn`, the front end's round
     // trip to its display server, which holds what it finds here), hands on what was held,
-    // and last delivers the ticks due by the noted moment. A press that reaches the server
-    // after the noted moment is stamped after it too, so the ticks due after the noted
-    // moment are left for the next wake-up, which takes that press in first. Returns how
+    // and last delivers the ticks due by the noted moment and `leadUs` past it (never past
+    // the clock's time). A press that reaches the server after the noted moment is stamped
+    // after it too, so the ticks due later are left for the next wake-up, which takes that
+    // press in first. A loop may wake up to a stamp's millisecond ahead of a tick, so that
+    // the round trip is done by the time the tick is due (the lead); a press stamped within
+    // the lead and not yet arrived by then is placed at most that much late. Returns how
     // many ticks it delivered; after the last of them `afterTicks` has not run yet.
-    int wake(Runtime& runtime, const std::function<void()>& takeIn, const AfterTicks& afterTicks);
+    int wake(Runtime& runtime, const std::function<void()>& takeIn, const AfterTicks& afterTicks,
+             std::int64_t leadUs = 0);
+    // The moment up to which the last wake-up took in every press.
+    std::int64_t coveredUs() const { return coveredUs_; }
+    // The ticks due by then, for a loop that woke ahead of them and has come to their moment:
+    // every press made before it has been handed on, by that wake-up or as it came since.
+    int deliverCovered(Runtime& runtime) { return runtime.catchUp(coveredUs_); }
 
   private:
     struct Held {
@@ -46,6 +56,7 @@ class InputQueue {
     };
     std::vector<Held> held_;
     bool delivering_ = false;
+    std::int64_t coveredUs_ = INT64_MIN;
 };
 
 }  // namespace velquo::runtime

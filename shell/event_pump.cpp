@@ -1,6 +1,7 @@
 #include "shell/event_pump.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <utility>
 
 #include "shell/pixels.h"
@@ -8,6 +9,11 @@
 namespace velquo::shell {
 
 namespace {
+
+// How far ahead of a tick the loop wakes to take in what the display server has queued, so
+// that the round trip is over by the time the tick is due: a few times the round trip on a
+// local server, and under the millisecond that the server's stamps count in.
+constexpr std::int64_t kLeadUs = 500;
 
 // Platforms whose input events are stamped by the display server's clock; elsewhere (the
 // offscreen platform of the tests) the stamps are made up, and a press counts from its
@@ -54,8 +60,17 @@ void EventPump::start() {
 }
 
 bool EventPump::deliverDueTicks() {
-    const int ticks = held_.wake(
-        runtime_, [this] { intake_.takeIn(); }, [this] { afterEvent(); });
+    const std::optional<std::int64_t> due = runtime_.nextDueUs();
+    int ticks = 0;
+    if (due && *due <= held_.coveredUs()) {
+        // The wake-up ahead of this tick took in every press made before it.
+        ticks = held_.deliverCovered(runtime_);
+    } else {
+        const std::int64_t lead =
+            due ? std::clamp(*due - runtime_.nowUs(), std::int64_t{0}, kLeadUs) : 0;
+        ticks = held_.wake(
+            runtime_, [this] { intake_.takeIn(); }, [this] { afterEvent(); }, lead);
+    }
     if (runtime_.finished())
         return true;  // a press ended the game; its afterEvent has run
     if (ticks == 0)
@@ -138,7 +153,9 @@ void EventPump::arm() {
         wake_.stop();
         return;
     }
-    wake_.in(*due - runtime_.nowUs());
+    // Ahead of a tick by the round trip's lead, then at the tick itself.
+    const std::int64_t ahead = *due <= held_.coveredUs() ? 0 : kLeadUs;
+    wake_.in(*due - ahead - runtime_.nowUs());
 }
 
 }  // namespace velquo::shell

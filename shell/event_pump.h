@@ -21,7 +21,9 @@ namespace velquo::shell {
 // game's time line by its input event's own timestamp, after every tick due before it and
 // before every tick due after it: a wake-up first takes in and holds every input event the
 // display server has already sent, hands each on to the window at its moment, and catches
-// up only to the moment it began taking in (runtime::InputQueue).
+// up only to the moment it began taking in (runtime::InputQueue). It wakes half a
+// millisecond ahead of each tick for that, and again at the tick's moment to deliver it, so
+// the round trip does not make the tick late.
 // After those ticks, or a click, the view shows their effect through the window (view::Screen),
 // repainting what changed at once. A host that fell behind gets its ticks caught up and one
 // paint, so a slow display loses frames, never pace. Every load opens a new window; the window

@@ -111,6 +111,24 @@ TEST(InputQueue, AWakeUpCatchesUpOnlyToTheMomentItBeganTakingIn) {
         << "the press made at 45 ms must come between the ticks of 40 and 50 ms";
 }
 
+TEST(InputQueue, AWakeUpAheadOfATickTakesInFirstAndTheTickComesAtItsMoment) {
+    Game g;
+    g.clock.setUs(39'600);
+    // The press stamped at 39 ms comes in during the round trip, ahead of its answer.
+    EXPECT_EQ(g.queue.wake(
+                  g.rt, [&] { g.clock.setUs(39'800), g.holdPress(39); }, g.view(), 400),
+              3)
+        << "ticks due before the wake-up are delivered, the one due after it is not yet";
+    EXPECT_EQ(g.queue.coveredUs(), 40'000);
+    EXPECT_EQ(g.queue.deliverCovered(g.rt), 0) << "a tick came before its moment";
+    g.clock.set(40);
+    EXPECT_EQ(g.queue.deliverCovered(g.rt), 1);
+    g.clock.set(50);
+    EXPECT_EQ(g.queue.deliverCovered(g.rt), 0) << "a tick came that no intake had covered";
+    EXPECT_EQ(g.seen, (std::vector<std::string>{"Meter@10", "Meter@20", "Meter@30", "view", "Go@39",
+                                                "Meter@40"}));
+}
+
 TEST(InputQueue, NothingMeetsAGameThatAPressEnded) {
     Game g;
     g.rt.bind({{"Go", Event::Click, [&] { g.rt.unload(); }}});

@@ -1,5 +1,5 @@
-// What the page's tests share: the built page served on 127.0.0.1 by the game's own server
-// (scripts/serve_web.py), Debian's chromium driven over the DevTools protocol, and pixel
+// What the page's tests share: the built page served on 127.0.0.1 by nginx
+// (scripts/serve_web.sh), Debian's chromium driven over the DevTools protocol, and pixel
 // probes of the scene.
 import { spawn, execFileSync } from "node:child_process";
 import { once } from "node:events";
@@ -19,36 +19,41 @@ export function chromiumPath() {
   return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
 }
 
-// Serves a folder (the page unless told) on a port of the system's choosing; resolves once it
-// listens. The server says on its standard error what it sent for each request.
-export async function serve(folder = site) {
-  const server = spawn("python3", [fileURLToPath(new URL("../../scripts/serve_web.py", import.meta.url)),
-    folder, "0"], { stdio: ["ignore", "pipe", "pipe"] });
+// Serves a folder (the page unless told) through nginx as scripts/serve_web.sh runs it, on a
+// port of the system's choosing, at the host's root or under the path `at` ("/games/velquo/");
+// resolves once it listens. The server logs on its standard error what it sent for each
+// request.
+export async function serve(folder = site, { at = "/" } = {}) {
+  const script = fileURLToPath(new URL("../../scripts/serve_web.sh", import.meta.url));
+  const server = spawn(script, ["--site", folder, "--port", "0", "--at", at],
+    { stdio: ["ignore", "pipe", "pipe"] });
   let said = "";
   let log = "";
-  const port = await new Promise((resolve, reject) => {
+  const url = await new Promise((resolve, reject) => {
     const listen = (chunk) => {
       said += chunk;
-      const m = /127\.0\.0\.1:(\d+)/.exec(said);
-      if (m) resolve(Number(m[1]));
+      const m = /Velquo is at (http:\S+)/.exec(said);
+      if (m) resolve(m[1]);
     };
     server.stdout.on("data", listen);
     server.stderr.on("data", (chunk) => {
       said += chunk;
       log += chunk;
     });
-    server.on("exit", (code) => reject(new Error(`serve_web.py ended (${code}): ${said}`)));
+    server.on("exit", (code) => reject(new Error(`serve_web.sh ended (${code}): ${said}`)));
   });
   return {
-    url: `http://127.0.0.1:${port}/`,
+    url,
     // Every answer so far: the path asked, the status, and the bytes sent, headers included.
     answers() {
       return [...log.matchAll(/"GET (\S+) HTTP\/1\.\d" (\d+) (\d+)$/gm)]
         .map(([, path, status, bytes]) => ({ path, status: Number(status), bytes: Number(bytes) }));
     },
     async close() {
+      if (server.exitCode !== null) return;
+      const ended = once(server, "exit");
       server.kill();
-      await once(server, "exit");
+      await ended;
     },
   };
 }
