@@ -5,7 +5,7 @@
 // make a press late; each engine plays beside the others.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { engines } from "./engines.mjs";
 import {
   serve, testSite, openStepped, waitFor, litSegment, lapRunning, step, probeShot, probesAt, inkShot,
@@ -232,7 +232,7 @@ describe("the page in every engine", { concurrency: true }, () => {
         assert.equal(captions.Stopu, "rgb(0, 0, 0)", "Stop's caption is whole black");
         const grey = /^rgb\((\d+), \1, \1\)$/.exec(captions.Go);
         assert.ok(grey && grey[1] >= 96 && grey[1] <= 160, `Go's disabled caption ${captions.Go} is an opaque grey`);
-        const module = `${server.url}stepped/${readdirSync(site.root).find((f) => /^colours\.\w+\.js$/.test(f))}`;
+        const module = `${server.url}stepped/colours.js`;
         const read = await tab.evaluate(async ({ module, cases }) => {
           const { readColour } = await import(module);
           return cases.map(([css]) => readColour(css));

@@ -244,7 +244,7 @@ export function missingGlyphs(faces, texts) {
 
 // A folder to serve for the tests of every engine: the built page at its root, and beside it
 // under stepped/ the same page with the test's clock (stepped_clock.js) loaded before its own
-// scripts.
+// scripts, and the page's colour rule as a module of its own (colours.js).
 export function testSite() {
   const root = mkdtempSync(join(tmpdir(), "velquo-site-"));
   cpSync(site, root, { recursive: true });
@@ -252,6 +252,9 @@ export function testSite() {
   cpSync(site, stepped, { recursive: true });
   for (const compressed of ["index.html.br", "index.html.gz"]) rmSync(join(stepped, compressed), { force: true });
   cpSync(fileURLToPath(new URL("stepped_clock.js", import.meta.url)), join(stepped, "stepped_clock.js"));
+  // The page's colour rule as its own module, which the site carries bundled, for a test to
+  // import into the page.
+  cpSync(fileURLToPath(new URL("../../web/page/colours.js", import.meta.url)), join(stepped, "colours.js"));
   const page = join(stepped, "index.html");
   const html = readFileSync(page, "utf8");
   if (!html.includes("<meta charset=\"utf-8\">\n")) throw new Error(`${page} has no charset line to load the clock after`);
