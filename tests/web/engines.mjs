@@ -161,6 +161,7 @@ const webkit = {
     return {
       async open(url) {
         await driver.get(url);
+        await settled(driver, url);
         return {
           async evaluate(fn, arg) {
             const r = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
@@ -199,6 +200,21 @@ const webkit = {
 
 // The keys a test holds down, as WebDriver names them.
 const webdriverKeys = { " ": " ", Enter: Key.ENTER, Control: Key.CONTROL, Alt: Key.ALT, Meta: Key.META };
+// Just after a navigation WebKit's driver can answer a script with a result it cannot parse
+// (twice in some 150 page loads here, while the page was still taking its place): the tab is
+// handed to a test only once the loaded page answers a script, within 10 s.
+async function settled(driver, url) {
+  const end = Date.now() + 10000;
+  for (;;) {
+    try {
+      if (await driver.executeScript("return document.readyState") === "complete") return;
+    } catch (e) {
+      if (!/Could not parse script result/.test(e.message)) throw e;
+    }
+    if (Date.now() > end) throw new Error(`WebKit: ${url} did not settle within 10 s of its load`);
+    await sleep(20);
+  }
+}
 
 // MiniBrowser's window is its viewport and nothing else under --automation.
 const windowFor = ({ width, height }) => ({ width, height });

@@ -81,29 +81,41 @@ const colourForms = [
   ["transparent", [0, 0, 0], 0],
 ];
 
-// The bold captions at the load, each in a box of the scene clear of every other drawing, and
-// the colour of its text; their ink is judged against the window's frame of the same moment.
-const boldCaptions = [
-  { what: "the title", area: [4, 6, 400, 40], text: [0, 0, 192] },
-  { what: "CO21's CO2", area: [392, 64, 75, 29], text: [255, 255, 0] },
-  { what: "Soku(1)'s 中速", area: [33, 199, 32, 16], text: [0, 0, 0] },
-  { what: "Soku(0)'s 高速", area: [33, 327, 32, 16], text: [0, 0, 0] },
-  { what: "Stop's caption", area: [44, 410, 57, 25], text: [0, 0, 0] },
-  { what: "HP's caption", area: [668, 80, 63, 27], text: [0, 0, 0] },
-];
-const windowLoad = readFileSync(new URL("../e2e/golden/window/load.png", import.meta.url)).toString("base64");
+// The bold captions at two moments of the window's golden frames (the load, and the ending's
+// scroll of the game that stops at 150 ms and catches with a Go at 3300 ms), each in a box of
+// the scene clear of every other drawing, with the colour of its text: their ink is judged
+// against the window's frame of the same moment.
+const boldCaptions = {
+  load: [
+    { what: "the title", area: [4, 6, 400, 40], text: [0, 0, 192] },
+    { what: "CO21's CO2", area: [392, 64, 75, 29], text: [255, 255, 0] },
+    { what: "Soku(1)'s 中速", area: [33, 199, 32, 16], text: [0, 0, 0] },
+    { what: "Soku(0)'s 高速", area: [33, 327, 32, 16], text: [0, 0, 0] },
+    { what: "Stop's caption", area: [44, 410, 57, 25], text: [0, 0, 0] },
+    { what: "HP's caption", area: [668, 80, 63, 27], text: [0, 0, 0] },
+  ],
+  "ending-scroll": [
+    { what: "the thank-you's らも", area: [286, 18, 70, 44], text: [255, 0, 255] },
+    { what: "the chosen 高速", area: [33, 327, 32, 16], text: [255, 0, 0] },
+    { what: "もう一回's caption", area: [580, 32, 62, 26], text: [0, 0, 0] },
+    { what: "おわり's caption", area: [668, 32, 62, 26], text: [0, 0, 0] },
+  ],
+};
+const windowFrame = (moment) =>
+  readFileSync(new URL(`../e2e/golden/window/${moment}.png`, import.meta.url)).toString("base64");
 
 describe("the page in every engine", { concurrency: true }, () => {
   for (const engine of engines) {
     // One tab at a time: a tab opened beside another hides it.
     describe(engine.name, { concurrency: 1 }, () => {
       let browser;
+      // An engine that does not start or close within a minute fails by its name.
       before(async () => {
         browser = await engine.start();
-      });
+      }, { timeout: 60000 });
       after(async () => {
         await browser?.close();
-      });
+      }, { timeout: 60000 });
 
       test(`${engine.name}: a game by key passes the probes at every moment: a catch, the ending, もう一回, a miss, おわり`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
@@ -232,11 +244,22 @@ describe("the page in every engine", { concurrency: true }, () => {
 
       test(`${engine.name}: every bold caption carries the window's ink, within 10 %`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
-        const shown = await inkShot(tab, await tab.shot(), boldCaptions);
-        const window = await inkShot(tab, windowLoad, boldCaptions);
-        const off = boldCaptions.map(({ what }, i) => ({ what, ratio: shown[i] / window[i] }))
-          .filter(({ ratio }) => !(Math.abs(ratio - 1) <= 0.1))
-          .map(({ what, ratio }) => `${what}: ${ratio.toFixed(2)} x the window's ink`);
+        const off = [];
+        const judge = async (moment) => {
+          const boxes = boldCaptions[moment];
+          const shown = await inkShot(tab, await tab.shot(), boxes);
+          const window = await inkShot(tab, windowFrame(moment), boxes);
+          off.push(...boxes.map(({ what }, i) => ({ what, ratio: shown[i] / window[i] }))
+            .filter(({ ratio }) => !(Math.abs(ratio - 1) <= 0.1))
+            .map(({ what, ratio }) => `${moment}, ${what}: ${ratio.toFixed(2)} x the window's ink`));
+        };
+        await judge("load");
+        await step(tab, 100);
+        await tab.key(" ");
+        await step(tab, 3150);
+        await tab.key(" ");
+        await step(tab, 5650);
+        await judge("ending-scroll");
         assert.deepEqual(off, []);
         await tab.close();
       });
@@ -298,8 +321,13 @@ describe("the page in every engine", { concurrency: true }, () => {
         let tab;
         try {
           tab = await browser.open(own.url);
-          await waitFor(tab, "the service worker to take the page", () =>
-            tab.evaluate(() => navigator.serviceWorker.controller !== null), 20000);
+          // Asked once, and answered in the page when the worker takes it (or not in 20 s).
+          const taken = await tab.evaluate(() => navigator.serviceWorker.controller !== null ||
+            new Promise((resolve) => {
+              navigator.serviceWorker.addEventListener("controllerchange", () => resolve(true));
+              setTimeout(() => resolve(navigator.serviceWorker.controller !== null), 20000);
+            }));
+          assert.ok(taken, "the service worker took the page within 20 s of its load");
         } finally {
           await own.close();
         }

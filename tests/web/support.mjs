@@ -255,6 +255,8 @@ export function testSite() {
   cpSync(site, stepped, { recursive: true });
   for (const compressed of ["index.html.br", "index.html.gz"]) rmSync(join(stepped, compressed), { force: true });
   cpSync(fileURLToPath(new URL("stepped_clock.js", import.meta.url)), join(stepped, "stepped_clock.js"));
+  // The page's colour rule as its own module, which the site carries bundled, for a test to
+  // import into the page.
   cpSync(fileURLToPath(new URL("../../web/page/colours.js", import.meta.url)), join(stepped, "colours.js"));
   const page = join(stepped, "index.html");
   const html = readFileSync(page, "utf8");
