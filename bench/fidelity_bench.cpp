@@ -286,16 +286,17 @@ class Bench {
             g.lapWallUs.push_back(wallUs);
         } else if (c == "Go" && !g.goUs) {
             g.goUs = d.atUs;
-        } else if (c == "Timer5" && g.goUs && !g.frameUs) {
-            // Once this tick's repaint is on its way to the X server, control is back here;
-            // the frame is shown once the server has it.
-            g.firstTickUs = wallUs;
-            QTimer::singleShot(0, qApp, [this] {
-                bench::waitForTheServer();
-                game_now_.frameUs = clock_.nowUs();
-            });
-            g.landingWallUs = wallUs;
         } else if (c == "Timer5" && g.goUs) {
+            if (!g.firstTickUs) {
+                // Once this tick's repaint is on its way to the X server, control is back
+                // here; the frame is shown once the server has it.
+                g.firstTickUs = wallUs;
+                QTimer::singleShot(0, qApp, [this] {
+                    bench::waitForTheServer();
+                    game_now_.frameUs = clock_.nowUs();
+                });
+            }
+            // A stop over the whole jump has every tick of it caught up at once.
             g.landingWallUs = wallUs;
             QTimer::singleShot(0, qApp, [this] { afterJumpTick(); });
         }
