@@ -347,9 +347,14 @@ class Bench {
         const bool caught = form()("Erath").fillColor == scene::colours::Blue;
         played_.push_back({g, caught});
         const double offMs = g.goUs ? static_cast<double>(*g.goUs - g.aimUs) / 1000 : NAN;
-        std::fprintf(stderr, "fidelity_%s game %zu of %d: %s, Go placed %+.2f ms from its aim%s\n",
-                     conditionName(kind_), played_.size(), games_, caught ? "caught" : "missed",
-                     offMs, std::abs(offMs) > kAimToleranceMs ? " (counted apart)" : "");
+        char off[32];
+        std::snprintf(off, sizeof off, "%+.2f", offMs);
+        const std::string how =
+            g.goLost ? "never reached the game"
+                     : "placed " + std::string(off) + " ms from its aim" +
+                           (std::abs(offMs) > kAimToleranceMs ? " (counted apart)" : "");
+        std::fprintf(stderr, "fidelity_%s game %zu of %d: %s, Go %s\n", conditionName(kind_),
+                     played_.size(), games_, caught ? "caught" : "missed", how.c_str());
         if (static_cast<int>(played_.size()) >= games_) {
             QTimer::singleShot(200, qApp, [this] { game_.pump.window()->close(); });
             return;
