@@ -211,6 +211,10 @@ class Bench {
         std::vector<std::int64_t> lapWallUs;
         int lapIntervalMs = 0;
         bool landed = false;
+        // Go, pressed as aimed, never reached the game by the lap's end: pressed again late
+        // to end the game, and counted as a miss. When the press went to the server.
+        bool goLost = false;
+        std::optional<std::int64_t> lostSentUs;
     };
 
     scene::Form& form() { return game_.runtime.form(); }
@@ -221,7 +225,7 @@ class Bench {
     // A press at its moment; with stallpress, the game is stopped from `stopFromUs` (the
     // press's moment less half a stop if not given) for a stop's length.
     void pressAt(const char* button, std::int64_t runtimeUs,
-                 std::optional<std::int64_t> stopFromUs = std::nullopt) {
+                 std::optional<std::int64_t> stopFromUs = std::nullopt, bool unstopped = false) {
         if (!presser_) {
             press_.at(onScreen(button), runtimeUs + zeroUs_);
             return;
@@ -234,7 +238,7 @@ class Bench {
         const Input input = again ? Input::LeftButton : stalls_.input;
         if (input != Input::LeftButton)
             game_.pump.window()->activateWindow();
-        const bool stopped = kind_ == Load::Kind::StallPress && !again &&
+        const bool stopped = kind_ == Load::Kind::StallPress && !again && !unstopped &&
                              !(stalls_.beforeGoIsEnabled && std::string(button) == "Stopu");
         const std::int64_t from = stopFromUs ? *stopFromUs + zeroUs_ : pressUs - stalls_.stopUs / 2;
         presser_->send({stopped ? from : 0, pressUs, stopped ? from + stalls_.stopUs : 0, at.x(),
@@ -284,18 +288,20 @@ class Bench {
             QTimer::singleShot(0, qApp, [this] { aimGo(); });
         } else if (c == "Timer2") {
             g.lapWallUs.push_back(wallUs);
+            QTimer::singleShot(0, qApp, [this] { lapOver(); });
         } else if (c == "Go" && !g.goUs) {
             g.goUs = d.atUs;
-        } else if (c == "Timer5" && g.goUs && !g.frameUs) {
-            // Once this tick's repaint is on its way to the X server, control is back here;
-            // the frame is shown once the server has it.
-            g.firstTickUs = wallUs;
-            QTimer::singleShot(0, qApp, [this] {
-                bench::waitForTheServer();
-                game_now_.frameUs = clock_.nowUs();
-            });
-            g.landingWallUs = wallUs;
         } else if (c == "Timer5" && g.goUs) {
+            if (!g.firstTickUs) {
+                // Once this tick's repaint is on its way to the X server, control is back
+                // here; the frame is shown once the server has it.
+                g.firstTickUs = wallUs;
+                QTimer::singleShot(0, qApp, [this] {
+                    bench::waitForTheServer();
+                    game_now_.frameUs = clock_.nowUs();
+                });
+            }
+            // A stop over the whole jump has every tick of it caught up at once.
             g.landingWallUs = wallUs;
             QTimer::singleShot(0, qApp, [this] { afterJumpTick(); });
         }
@@ -319,6 +325,20 @@ class Bench {
             pressAt("Go", g.aimUs);
     }
 
+    void lapOver() {
+        Game& g = game_now_;
+        if (boundReached_ || game_.runtime.running("Timer2") || g.goUs || g.goLost || !g.aimUs)
+            return;
+        g.goLost = true;
+        if (presser_) {
+            if (const auto pressed = presser_->pressed())
+                g.lostSentUs = pressed->sentUs - zeroUs_;
+        }
+        std::fprintf(stderr, "fidelity_%s: Go never reached the game; pressed again to end it\n",
+                     conditionName(kind_));
+        pressAt("Go", clock_.nowUs() + 100'000, std::nullopt, true);
+    }
+
     void afterJumpTick() {
         Game& g = game_now_;
         if (boundReached_ || g.landed || game_.runtime.running("Timer5"))
@@ -327,9 +347,14 @@ class Bench {
         const bool caught = form()("Erath").fillColor == scene::colours::Blue;
         played_.push_back({g, caught});
         const double offMs = g.goUs ? static_cast<double>(*g.goUs - g.aimUs) / 1000 : NAN;
-        std::fprintf(stderr, "fidelity_%s game %zu of %d: %s, Go placed %+.2f ms from its aim%s\n",
-                     conditionName(kind_), played_.size(), games_, caught ? "caught" : "missed",
-                     offMs, std::abs(offMs) > kAimToleranceMs ? " (counted apart)" : "");
+        char off[32];
+        std::snprintf(off, sizeof off, "%+.2f", offMs);
+        const std::string how =
+            g.goLost ? "never reached the game"
+                     : "placed " + std::string(off) + " ms from its aim" +
+                           (std::abs(offMs) > kAimToleranceMs ? " (counted apart)" : "");
+        std::fprintf(stderr, "fidelity_%s game %zu of %d: %s, Go %s\n", conditionName(kind_),
+                     played_.size(), games_, caught ? "caught" : "missed", how.c_str());
         if (static_cast<int>(played_.size()) >= games_) {
             QTimer::singleShot(200, qApp, [this] { game_.pump.window()->close(); });
             return;
@@ -371,6 +396,14 @@ class Bench {
                 const double nominal =
                     static_cast<double>(g.lapWallUs.size() - 1) * g.lapIntervalMs * 1000;
                 lapOff.push_back(std::abs(span / nominal - 1) * 100);
+            }
+            if (g.goLost) {
+                const bool sentAsMeant =
+                    !g.lostSentUs ||
+                    std::abs(static_cast<double>(*g.lostSentUs - g.aimUs)) / 1000 <=
+                        kAimToleranceMs;
+                asMeant += sentAsMeant ? 1 : 0;
+                continue;
             }
             if (!g.goUs)
                 continue;

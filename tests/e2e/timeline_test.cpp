@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -335,6 +336,9 @@ constexpr std::int64_t kDriverToleranceUs = 10'000;
 // How far a press may be placed from the moment it went to the server: the stamp's
 // millisecond, and the estimate of where the server's clock lies against the game's.
 constexpr std::int64_t kPlacementToleranceUs = 2'000;
+// On Wayland the stamp is weston's, made when it reads the press from the X server as a
+// client of its own: on a busy machine some milliseconds after the X server made it.
+constexpr std::int64_t kCompositorStampUs = 10'000;
 
 enum class Attempt { Played, DriverMissed };
 
@@ -387,7 +391,10 @@ Attempt pressWhileStopped(LiveGame& live, const StoppedPress& p, StallPresser::I
     }
     const Delivery click = live.presses()[clicksBefore];
     EXPECT_EQ(click.control, p.button);
-    EXPECT_LE(click.atUs, doneUs + kPlacementToleranceUs)
+    const std::int64_t stampedBy =
+        doneUs + kPlacementToleranceUs +
+        (QGuiApplication::platformName() == "wayland" ? kCompositorStampUs : 0);
+    EXPECT_LE(click.atUs, stampedBy)
         << p.button << " was placed " << (click.atUs - doneUs) / 1000
         << " ms after its press: it counted from when the game got to it, not from its stamp";
     EXPECT_GE(click.atUs, sentUs - kPlacementToleranceUs)
