@@ -52,32 +52,19 @@ step "ci tests" ctest --preset ci --parallel "$test_jobs"
 # prove the game's timing on the real clock (labelled realtime), which they add nothing to,
 # nor the compile of the extras, which the ci run has checked.
 step "asan build" build asan
+step "asan tests" ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build'
 
 # The web page, built once with emscripten and played in Debian's headless chromium; it is not
-# run again under the sanitizers, which do not reach the browser build. It is built while the
-# sanitizer run's tests go on (none of them proves timing, so they hold beside a build), in a
-# session of its own that ends with this script; the tests that must not run beside a build
-# (labelled apart_from_builds) wait for it, and the page's tests still come last.
-mkdir -p build
-setsid bash -c 'scripts/build_web.sh >build/test-site && cd tests/web && npm ci --no-audit --no-fund --silent' \
-    >build/test-site.log 2>&1 &
-site_build=$!
-trap 'kill -- "-$site_build" 2>/dev/null || true' EXIT
-asan_tests() {
-    ctest --preset asan --parallel "$test_jobs" --label-exclude 'realtime|build|apart_from_builds'
-    wait "$site_build" || { cat build/test-site.log >&2; echo "test.sh: the page did not build" >&2; exit 1; }
-    ctest --preset asan --parallel "$test_jobs" --label-regex apart_from_builds --label-exclude realtime
-}
-step "asan tests" asan_tests
-
+# run again under the sanitizers, which do not reach the browser build. (Built beside the
+# sanitizer run's tests it saved half a minute, but held a key press of theirs past its wait.)
 page() {
     local site
-    site=$(cat build/test-site)
-    (cd tests/web && VELQUO_SITE="$PWD/../../$site" npm test --silent)
+    site=$(scripts/build_web.sh)
+    (cd tests/web && npm ci --no-audit --no-fund --silent && VELQUO_SITE="$PWD/../../$site" npm test --silent)
     # The same page built once more from a clone in another folder must be byte for byte the
     # same site: a host keeps its files for a year under names of their content, so a rebuild
     # of the same sources must rename none. (The .deb's twice-build is a ctest test.)
     tests/packaging/reproducible_test.sh site . build/web/reproducible "$site"
 }
-step "page build's rest and tests" page
+step "page build and tests" page
 echo "test.sh: the whole suite took $SECONDS s" >&2
