@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <map>
@@ -283,6 +284,23 @@ void tellTheScreenReader(QAccessibleEvent* event) {
     passOn(event);
 }
 
+// What changed while accessibility was off was told to no one, and Qt's bridge may come on
+// after the window has opened and had its first tick: once it is on, the screen reader is
+// told all it can read in the window as it is.
+class TellAllOnceOn final : public QAccessible::ActivationObserver {
+  public:
+    void accessibilityActiveChanged(bool active) override {
+        if (!active)
+            return;
+        // Queued: the bridge sets itself up just after it says it is on.
+        QTimer::singleShot(0, qApp, [] {
+            GameWindow* w = shownWindow();
+            if (w && QAccessible::isActive())
+                w->announce(w->readout());
+        });
+    }
+};
+
 QAccessibleInterface* sceneWindowFactory(const QString&, QObject* object) {
     if (auto* w = dynamic_cast<GameWindow*>(object))
         return new WindowAccessible(w);
@@ -308,6 +326,8 @@ QString outcomeWords(game::Outcome outcome) {
 void installSceneAccessibility() {
     QAccessible::installFactory(sceneWindowFactory);
     QAccessible::installUpdateHandler(tellTheScreenReader);
+    static TellAllOnceOn tellAll;
+    QAccessible::installActivationObserver(&tellAll);
 }
 
 WindowAccessible::WindowAccessible(GameWindow* window)

@@ -107,10 +107,12 @@ class Desktop:
                         QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="none")
         self.x_env = None
 
-    def start(self, argv, env=None):
-        """Starts a helper (a screen reader, a speech server) on this desktop."""
-        return self._spawn(argv, env=dict(self.env, **(env or {})),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(self, argv, env=None, output=None):
+        """Starts a helper (a screen reader, a speech server) on this desktop; what it writes
+        goes to the file `output`, or nowhere."""
+        sink = open(output, "w") if output else subprocess.DEVNULL
+        return self._spawn(argv, env=dict(self.env, **(env or {})), stdout=sink,
+                           stderr=subprocess.STDOUT if output else subprocess.DEVNULL)
 
     def start_game(self, binary, env):
         self.game = self._spawn([binary], env=dict(self.env, **env), stderr=subprocess.PIPE)

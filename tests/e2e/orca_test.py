@@ -134,6 +134,7 @@ def main():
     binary = sys.argv[1]
     desktop = Desktop("x11", failures)
     orca_log = os.path.join(desktop.runtime_dir, "orca-debug.log")
+    orca_output = os.path.join(desktop.runtime_dir, "orca-output.log")
     speech = Speech(os.path.join(desktop.runtime_dir, "speech-dispatcher.log"))
     orca = None
     spoken = []
@@ -144,7 +145,7 @@ def main():
             prefs = os.path.join(desktop.runtime_dir, "orca")
             os.mkdir(prefs)
             orca = desktop.start(["orca", "-u", prefs, "--debug-file", orca_log],
-                                 {"HOME": desktop.runtime_dir})
+                                 {"HOME": desktop.runtime_dir}, orca_output)
             if desktop.wait_for(lambda: "Screen reader on." in speech.all(), 30,
                                 "Orca to say it is on", lambda: "Orca said %s" % speech.all()):
                 speech.start = len(speech.all())
@@ -157,8 +158,11 @@ def main():
             # Orca writes its debug log out as it ends.
             desktop.stop(orca)
             with open(orca_log, encoding="utf-8", errors="replace") as f:
-                print("Orca's own log of its speech:",
-                      [line for line in f if "SPEECH OUTPUT" in line])
+                log = f.readlines()
+            print("Orca's own log of its speech:", [line for line in log if "SPEECH OUTPUT" in line])
+            print("Orca's log ends:", "".join(log[-40:]))
+            with open(orca_output, encoding="utf-8", errors="replace") as f:
+                print("Orca wrote:", f.read()[-4000:])
     finally:
         desktop.close()
     for f in failures:
