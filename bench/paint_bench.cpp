@@ -1,10 +1,15 @@
 // What a frame of the game's own window costs, shown on the X display named by DISPLAY at the
 // scale Qt is given (QT_SCALE_FACTOR), from the repaint until the X server holds the frame,
-// each judged against a bare Qt window doing the same beside it, in random interleaving:
-//   paint_full       the whole client area, as after an expose: a copy from the cached layer
-//   paint_new_load   a new load's window from its showing to its first frame on the server:
-//                    the scene drawn afresh, against a bare window's first frame
-//   paint_hero_step  the area one step of the jump changes, as the event pump repaints it
+// each judged against a bare Qt window doing the same work beside it (bench::CopyWindow), in
+// random interleaving:
+//   paint_full       the whole client area, as after an expose: a copy from the kept layer
+//                    with the buttons over it, against a copy of a frame with the same
+//                    push buttons over it
+//   paint_new_load   a もう一回: the new load's window from its showing to its first frame on
+//                    the server, after the last game's last frame, against a bare window's
+//                    first frame that copies a frame
+//   paint_hero_step  the area one step of the jump changes, as the event pump repaints it,
+//                    against the same two boxes copied with a sprite blended over them
 //   load_form        a later load: the scene with all its controls and captions measured,
 //                    from the pictures decoded once for the run, once the fonts are set up
 //
@@ -13,6 +18,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QTest>
 #include <functional>
@@ -21,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/one_colour_window.h"
+#include "bench/copy_window.h"
 #include "bench/report.h"
 #include "bench/x_server.h"
 #include "runtime/clock.h"
@@ -42,7 +49,8 @@ using bench::waitForTheServer;
 // Ticks are delivered straight to the runtime: the bench repaints the window itself.
 class Jump {
   public:
-    Jump() : game_(clock_, shell::openInBrowser), runtime_(game_.runtime) {
+    explicit Jump(shell::Pictures pictures = shell::decodePicturesAtFirstLoad())
+        : game_(clock_, shell::openInBrowser, std::move(pictures)), runtime_(game_.runtime) {
         runtime_.observe([this](const runtime::Delivered& d) { last_ = d.binding.control; });
         game_.start();
         // The near take-off point, whose jump has the most steps per metre of flight.
@@ -98,31 +106,59 @@ void BM_PaintFull(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMicrosecond);
 
-// The bare window repainting `area`, or the whole window when `area` is empty.
-void bareRepaints(benchmark::State& state, const QRegion& area) {
-    bench::OneColourWindow bare;
-    bare.show();
-    if (!QTest::qWaitForWindowExposed(&bare))
+// A frame of the game mid-jump at the screen's density, to be copied by a yardstick.
+QImage gameFrame(Jump& jump) {
+    return jump.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The yardstick window repainting `area`, or the whole window when `area` is empty, shown
+// alone: the game's window is hidden once its frame and buttons have been taken.
+void copyRepaints(benchmark::State& state, const QRegion& area, bool withButtons, bool withSprite) {
+    Jump jump;
+    bench::CopyWindow copy(gameFrame(jump));
+    if (withButtons) {
+        for (const QPushButton* b : jump.window().findChildren<QPushButton*>()) {
+            if (b->isVisible())
+                copy.addButton(*b);
+        }
+    }
+    if (withSprite) {
+        // Hero's size: a round face with transparent corners, edged smoothly.
+        const qreal dpr = jump.window().devicePixelRatioF();
+        QImage sprite((QSizeF(73, 75) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(dpr);
+        sprite.fill(Qt::transparent);
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(40, 120, 220));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(0, 0, 73, 75));
+        p.end();
+        copy.setSprite(std::move(sprite), QPoint(303, 270));
+    }
+    jump.window().hide();
+    copy.show();
+    if (!QTest::qWaitForWindowExposed(&copy))
         std::abort();
     for (auto _ : state) {
         if (area.isEmpty())
-            bare.repaint();
+            copy.repaint();
         else
-            bare.repaint(area);
+            copy.repaint(area);
         waitForTheServer();
     }
 }
 
-void BM_BareFull(benchmark::State& state) {
-    bareRepaints(state, {});
+void BM_CopyFull(benchmark::State& state) {
+    copyRepaints(state, {}, true, false);
 }
-BENCHMARK(BM_BareFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyFull)->Unit(benchmark::kMicrosecond);
 
 // Two boxes of Hero's size, one step apart, as a step of the jump repaints them.
-void BM_BareStep(benchmark::State& state) {
-    bareRepaints(state, QRegion(300, 272, 73, 75) + QRegion(303, 270, 73, 75));
+void BM_CopyStep(benchmark::State& state) {
+    copyRepaints(state, QRegion(300, 272, 73, 75) + QRegion(303, 270, 73, 75), false, true);
 }
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyStep)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintHeroStep(benchmark::State& state) {
     auto jump = std::make_unique<Jump>();
@@ -163,22 +199,31 @@ double firstFrameMs(QWidget& window, const std::function<void()>& show) {
 }
 
 void BM_PaintNewLoad(benchmark::State& state) {
-    Jump jump;
+    const shell::Pictures pictures = shell::decodePicturesAtFirstLoad();
+    Jump jump(pictures);
+    const runtime::FormFactory load = shell::windowForms(pictures);
     for (auto _ : state) {
-        shell::GameWindow window(jump.form(), {});
-        state.SetIterationTime(
-            firstFrameMs(window, [&] { window.open({}, &jump.form()("Stopu")); }) / 1000);
+        // The last game's last frame on screen, as when もう一回 is pressed.
+        jump.window().repaint();
+        waitForTheServer();
+        const std::unique_ptr<scene::Form> fresh = load();
+        shell::GameWindow window(*fresh, {});
+        state.SetIterationTime(firstFrameMs(window, [&] { window.open({}, &(*fresh)("Stopu")); }) /
+                               1000);
     }
 }
 BENCHMARK(BM_PaintNewLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_BareNewWindow(benchmark::State& state) {
+void BM_CopyNewWindow(benchmark::State& state) {
+    Jump jump;
+    const QImage frame = gameFrame(jump);
+    jump.window().hide();
     for (auto _ : state) {
-        bench::OneColourWindow bare;
-        state.SetIterationTime(firstFrameMs(bare, [&] { bare.show(); }) / 1000);
+        bench::CopyWindow copy(frame);
+        state.SetIterationTime(firstFrameMs(copy, [&] { copy.show(); }) / 1000);
     }
 }
-BENCHMARK(BM_BareNewWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyNewWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoadForm(benchmark::State& state) {
     const runtime::FormFactory build = shell::windowForms();
@@ -222,13 +267,19 @@ int main(int argc, char** argv) {
     const std::string at = "_scale" + bench::formatNumber(scale);
     const std::string how = "real window with the flush, scale " + bench::formatNumber(scale);
     bench::Report report;
-    report.ratio("paint_full" + at, samples.ms["BM_PaintFull"], samples.ms["BM_BareFull"], "ms",
-                 "bare window", 1.2, how + ", the whole client area copied from the layer");
+    report.ratio("paint_full" + at, samples.ms["BM_PaintFull"], samples.ms["BM_CopyFull"], "ms",
+                 "copy window", 1.1,
+                 how +
+                     ", the whole client area; the copy window copies a frame and paints the "
+                     "same push buttons");
     report.ratio("paint_new_load" + at, samples.ms["BM_PaintNewLoad"],
-                 samples.ms["BM_BareNewWindow"], "ms", "bare window", 1.2,
-                 how + ", a new window's first frame drawn afresh");
-    report.ratio("paint_hero_step" + at, samples.ms["BM_PaintHeroStep"], samples.ms["BM_BareStep"],
-                 "ms", "bare window", 1.3, how + ", the bare window repainting the same two boxes");
+                 samples.ms["BM_CopyNewWindow"], "ms", "copy window", 1.2,
+                 how +
+                     ", a もう一回's first frame after the last game's; the copy window's "
+                     "first frame copies a frame");
+    report.ratio("paint_hero_step" + at, samples.ms["BM_PaintHeroStep"], samples.ms["BM_CopyStep"],
+                 "ms", "copy window", 1.2,
+                 how + ", the copy window copying the same two boxes with a sprite blended");
     if (scale == 1) {
         report.distribution("load_form", samples.ms["BM_LoadForm"], "ms", {bench::Bound::AtMost, 3},
                             "warm: the fonts are set up");

@@ -35,9 +35,9 @@ echo "# $(date -u +%F), $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p
 scratch=$(mktemp -d)
 x_server_pid=
 trap '[[ -n $x_server_pid ]] && kill "$x_server_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
-# Room for the window at three times its size.
+# Room for the window at four times its size.
 source scripts/private_x_server.sh
-start_private_x_server "$scratch" 2560x1800
+start_private_x_server "$scratch" 3200x2400
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -51,7 +51,7 @@ figure() {
 }
 
 # --- The game's window on the X server --------------------------------------------------
-for scale in 1 2 3; do
+for scale in 1 2 3 4; do
     QT_SCALE_FACTOR=$scale figure "$bin/bench/velquo_paint_bench" --benchmark_repetitions=15 \
         --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
 done
@@ -73,7 +73,8 @@ done
 # --- The web page in headless chromium ----------------------------------------------------
 site=$(scripts/build_web.sh 2>/dev/null)
 (cd tests/web && npm ci --no-audit --no-fund --silent)
-if node bench/web_bench.mjs "$site" bench/web_bare.html >"$scratch/web" 2>>"$scratch/errors"; then
+(cd bench/lighthouse && npm ci --no-audit --no-fund --silent)
+if node bench/web_bench.mjs "$site" bench/web_bare >"$scratch/web" 2>>"$scratch/errors"; then
     while read -r name value unit bound limit weight note; do
         figure "$report" figure "$name" "$value" "$unit" "$bound" "$limit" "$weight" "$note"
     done <"$scratch/web"

@@ -356,7 +356,7 @@ int reloads(int count) {
                   bench::formatNumber(mb) + " MB";
     bench::Report report;
     report.figure("reload_rss_growth", rss.back().second - rss.front().second, "MB",
-                  {bench::Bound::AtMost, 1},
+                  {bench::Bound::AtMost, 0.1},
                   "after " + std::to_string(count) + " もう一回 against after 100; " + levels);
     if (pump.window())
         pump.window()->close();

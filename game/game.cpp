@@ -312,9 +312,13 @@ const char* buttonDescription(const scene::Control& button) {
     return button.name == "Command1" ? "作者のホームページをブラウザで開きます" : "";
 }
 
+bool isComment(const scene::Control& label) {
+    return label.name == "Kome" && label.index >= 0 && label.index < kFaces;
+}
+
 bool blinking(const runtime::Runtime& rt, const scene::Control& label) {
     // Timer7 blinks the comment of Hero's face (commentBlinkTick) until Timer8 ends it.
-    if (label.name != "Kome" || label.index >= kFaces || !rt.running("Timer7"))
+    if (!isComment(label) || !rt.running("Timer7"))
         return false;
     const scene::Form& f = rt.form();
     return scene::samePicture(f("Hero").picture, f("Kya", label.index).picture);

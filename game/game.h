@@ -67,6 +67,8 @@ const char* outcomeWords(Outcome outcome);
 // What a screen reader says a button does beyond its caption; empty where the caption says
 // it all.
 const char* buttonDescription(const scene::Control& button);
+// Whether `label` is the comment of one of the three faces, Kome(0..2): ざんねん is none.
+bool isComment(const scene::Control& label);
 // Whether `label` is a comment in the middle of its blinking: shown to a player who cannot
 // see it from its first blink to the end, since the blinking itself says nothing.
 bool blinking(const runtime::Runtime& runtime, const scene::Control& label);

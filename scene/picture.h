@@ -21,6 +21,8 @@ class Picture {
     // Unique among the pictures alive at the same time.
     std::int32_t handle() const { return handle_; }
     const decode::Image& image() const { return *pixels_; }
+    // The decoded pixels, shared by every picture of the same art in a run.
+    const std::shared_ptr<const decode::Image>& pixels() const { return pixels_; }
     int width() const { return pixels_->width; }
     int height() const { return pixels_->height; }
 

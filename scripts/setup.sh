@@ -24,8 +24,10 @@ play=(
     xdg-utils # "HP" asks the desktop's browser through xdg-open
 )
 web=(
-    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page, its faces and its server
+    emscripten cmake python3 fonts-ipafont-gothic fonts-mplus # the page and its faces
     python3-fonttools python3-brotli # the faces cut to the page's characters, the .br files
+    esbuild # the page's script bundled from its modules, and every script minified
+    nginx-light libnginx-mod-http-brotli-static # serving the page, its .br and .gz as they are
 )
 package=(
     dpkg-dev file # cpack's .deb: the library dependencies and stripping
@@ -33,11 +35,12 @@ package=(
 )
 test=(
     libgtest-dev googletest # the test suite
-    nlohmann-json3-dev # the focus table the core's test reads, shared with the page's
+    libjsoncpp-dev # the focus table the core's test reads, shared with the page's
     libbenchmark-dev libx11-dev libxdamage-dev # the benchmarks
     libxtst-dev # the timing benchmark presses through the X server
     xvfb openbox xdotool x11-utils imagemagick # the end-to-end tests in a private X server
     python3-pyatspi at-spi2-core dbus-daemon # the screen-reader test, over AT-SPI
+    orca speech-dispatcher # what a screen reader says of a game: Orca, to the dummy output
     weston qt6-wayland # the game on a headless Wayland compositor
     desktop-file-utils lintian appstream # checking the .deb, its desktop entry and metainfo
     python3-gi gir1.2-glib-2.0 # reading the installed desktop entry as GLib's desktops do

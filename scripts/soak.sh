@@ -67,7 +67,9 @@ else
     [[ -f $build/CTestTestfile.cmake ]] || { echo "soak.sh: no built suite in $build" >&2; exit 2; }
     run_once() {
         ctest --test-dir "$build" -R "$pattern" --output-on-failure >"$work/out" 2>&1 || true
-        sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*/\1/p' "$work/out" >"$work/ran"
+        # A test that skipped itself (a missing tool or limit) did not run.
+        grep -v '\*\*\*Skipped' "$work/out" |
+            sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*/\1/p' >"$work/ran" || true
         sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*(Failed|Timeout|Exception|Not Run).*/\1/p' \
             "$work/out" >"$work/failed"
     }

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -22,6 +23,9 @@ void setUpApplication(QApplication& app) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication::setApplicationName("velquo");
     QApplication::setDesktopFileName("velquo");
+    // Every word the game shows is Japanese; a screen reader learns so from the program's
+    // language, as from each text's, and can read them with a voice that speaks it.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     if (QStyle* classic = QStyleFactory::create("Windows")) {
         QApplication::setPalette(classic->standardPalette());
         QApplication::setStyle(new CaptionStyle(classic));

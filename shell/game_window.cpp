@@ -11,17 +11,21 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "scene/units.h"
 #include "shell/on_screen.h"
 #include "shell/pixels.h"
 #include "shell/scene_accessibility.h"
 #include "shell/scene_image.h"
+#include "shell/scene_layer.h"
+#include "shell/scene_painter.h"
 #include "view/looks.h"
 
 namespace velquo::shell {
@@ -43,10 +47,34 @@ QIcon iconsOf(const scene::Form& form) {
     return icon;
 }
 
+// What every window of a run shares. The icons are one for the run: each new QIcon would
+// leave the desktop's scaled copies of the last in Qt's caches, a kilobyte and a half at
+// every もう一回. The painter's scaled pictures and text layouts, and the kept layer, are the
+// same from one load to the next, and a new load looks much like the last frame of the game
+// before it: its first frame redraws only where the two differ, then copies.
+class RunLooks final : public QObject {
+  public:
+    explicit RunLooks(QObject* application)
+        : QObject(application), painter(QApplication::palette()) {}
+
+    std::optional<QIcon> icon;
+    ScenePainter painter;
+    SceneLayer layer;
+};
+
+// They go with the application, before the fonts and the pictures they hold can no longer be
+// freed.
+RunLooks& runLooks() {
+    static QPointer<RunLooks> looks;
+    if (!looks)
+        looks = new RunLooks(qApp);
+    return *looks;
+}
+
 }  // namespace
 
 GameWindow::GameWindow(scene::Form& form, Handlers handlers)
-    : form_(&form), handlers_(std::move(handlers)), painter_(QApplication::palette()) {
+    : form_(&form), handlers_(std::move(handlers)) {
     setWindowTitle(QString::fromStdString(form.caption));
     // The scene paints every pixel of the client area itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,9 +110,9 @@ GameWindow::GameWindow(scene::Form& form, Handlers handlers)
 }
 
 GameWindow::~GameWindow() {
-    // Qt's shared cache of the style's and the icons' pixmaps holds entries keyed by this
-    // window's palettes and icons, which no later window asks for; kept, they would fill it
-    // to its 10 MB, a kilobyte at every もう一回. The game keeps its own pictures anyway.
+    // Qt's shared cache of the style's pixmaps holds entries keyed by this window's palettes,
+    // which no later window asks for; kept, they would fill it to its 10 MB, a kilobyte at
+    // every もう一回. The game keeps its own pictures anyway.
     QPixmapCache::clear();
 }
 
@@ -194,25 +222,28 @@ QMargins GameWindow::frameMargins() const {
 void GameWindow::paintEvent(QPaintEvent* event) {
     if (!form_)
         return;
+    RunLooks& looks = runLooks();
     {
         QPainter p(this);
         // Frames for the screen come from the layer; a render anywhere else (a grab, a
-        // screenshot) paints the scene afresh, and so does the first frame on screen, which
-        // shows sooner without drawing the layer first. The layer is drawn just after it,
-        // long before the first tick.
+        // screenshot) paints the scene afresh. So does the first frame of a run, which shows
+        // sooner without drawing the layer first; the layer is drawn just after it, long
+        // before the first tick. A later load finds the layer of the last at its size.
         const bool onScreen = paintsTheScreen(*this, p);
-        if (onScreen && framed_) {
-            layer_.paint(p, painter_, *form_, event->region(), size(), devicePixelRatioF());
+        const qreal dpr = devicePixelRatioF();
+        if (onScreen && (framed_ || looks.layer.fits(size(), dpr))) {
+            looks.layer.paint(p, looks.painter, *form_, event->region(), size(), dpr);
         } else {
-            painter_.paint(p, *form_, event->region());
+            looks.painter.paint(p, *form_, event->region());
+            if (onScreen) {
+                QTimer::singleShot(0, this, [this] {
+                    if (form_)
+                        runLooks().layer.update(runLooks().painter, *form_, size(),
+                                                devicePixelRatioF());
+                });
+            }
         }
-        if (onScreen && !framed_) {
-            framed_ = true;
-            QTimer::singleShot(0, this, [this] {
-                if (form_)
-                    layer_.update(painter_, *form_, size(), devicePixelRatioF());
-            });
-        }
+        framed_ = framed_ || onScreen;
     }
     if (!settled_) {
         settled_ = true;
@@ -225,7 +256,10 @@ void GameWindow::afterFirstFrame() {
         return;
     // Reading the icons and sending them to the desktop, up to 256 x 256, would hold the first
     // frame back; the task bar can wait for them that long.
-    setWindowIcon(iconsOf(*form_));
+    RunLooks& looks = runLooks();
+    if (!looks.icon)
+        looks.icon = iconsOf(*form_);
+    setWindowIcon(*looks.icon);
     // The first window of a run is placed before the desktop has put its frame around it;
     // once the frame is known, centre the whole window as the player sees it.
     const QMargins frame = frameMargins();

@@ -9,8 +9,6 @@
 
 #include "scene/form.h"
 #include "shell/scene_button.h"
-#include "shell/scene_layer.h"
-#include "shell/scene_painter.h"
 #include "view/readout.h"
 #include "view/screen.h"
 
@@ -79,8 +77,6 @@ class GameWindow final : public QWidget {
 
     scene::Form* form_;
     Handlers handlers_;
-    ScenePainter painter_;
-    SceneLayer layer_;
     bool framed_ = false;                      // a frame has been put on screen
     std::vector<SceneButton*> focusOrder_;     // TabIndex order
     const scene::Control* focused_ = nullptr;  // where the view put the focus

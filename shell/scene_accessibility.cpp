@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <map>
@@ -74,14 +75,49 @@ class ScenePart : public QAccessibleInterface {
     }
 };
 
-class LabelPart final : public ScenePart {
+// A part that a screen reader reads as words: a label or a notice. Its words carry the game's
+// language, so that a screen reader can read them with a voice that speaks Japanese.
+class WordsPart : public ScenePart, public QAccessibleTextInterface {
   public:
-    LabelPart(std::string name, int index) : name_(std::move(name)), index_(index) {}
-
-    QAccessible::Role role() const override { return QAccessible::StaticText; }
     QString text(QAccessible::Text t) const override {
-        const Control* label = control();
-        return t == QAccessible::Name && label ? readableCaption(label->caption) : QString();
+        return t == QAccessible::Name ? words() : QString();
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : nullptr;
+    }
+
+    // Words to read, with no caret and nothing to select.
+    QString text(int start, int end) const override { return words().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(words().size()); }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QStringLiteral("language:ja;");
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+
+  protected:
+    virtual QString words() const = 0;
+};
+
+class LabelPart final : public WordsPart {
+  public:
+    explicit LabelPart(const Control& label)
+        : name_(label.name), index_(label.index), notice_(view::speaksAsItShows(label)) {}
+
+    // A text that a screen reader speaks as it shows is a notification to it.
+    QAccessible::Role role() const override {
+        return notice_ ? QAccessible::Notification : QAccessible::StaticText;
     }
     QRect rect() const override {
         GameWindow* w = shownWindow();
@@ -100,6 +136,12 @@ class LabelPart final : public ScenePart {
         return s;
     }
 
+  protected:
+    QString words() const override {
+        const Control* label = control();
+        return label ? readableCaption(label->caption) : QString();
+    }
+
   private:
     const Control* control() const {
         GameWindow* w = shownWindow();
@@ -108,20 +150,34 @@ class LabelPart final : public ScenePart {
 
     std::string name_;
     int index_;
+    bool notice_;
 };
 
-class ResultPart final : public ScenePart {
+// What the game tells a screen reader as it happens, over the whole window: the speed the
+// meter chose, or the result of the game.
+class NoticePart final : public WordsPart {
   public:
+    enum class Tells { ChosenSpeed, Result };
+    explicit NoticePart(Tells tells) : tells_(tells) {}
+
     QAccessible::Role role() const override { return QAccessible::Notification; }
-    QString text(QAccessible::Text t) const override {
-        GameWindow* w = shownWindow();
-        return t == QAccessible::Name && w ? shell::outcomeWords(game::outcome(*w->form()))
-                                           : QString();
-    }
     QRect rect() const override {
         GameWindow* w = shownWindow();
         return w ? forTheBridge({w->mapToGlobal(QPoint(0, 0)), w->size()}, *w) : QRect();
     }
+
+  protected:
+    QString words() const override {
+        GameWindow* w = shownWindow();
+        if (!w)
+            return {};
+        const scene::Form& form = *w->form();
+        return tells_ == Tells::Result ? shell::outcomeWords(game::outcome(form))
+                                       : QString::fromStdString(view::chosenSpeedWords(form));
+    }
+
+  private:
+    Tells tells_;
 };
 
 // A button as the screen reader knows it: its caption and what it does, kept from its
@@ -175,18 +231,56 @@ QAccessibleInterface* labelFor(const Control& label) {
     auto& parts = labelParts();
     const auto key = std::make_pair(label.name, label.index);
     auto it = parts.find(key);
-    if (it == parts.end()) {
-        it = parts
-                 .emplace(key, QAccessible::registerAccessibleInterface(
-                                   new LabelPart(label.name, label.index)))
+    if (it == parts.end())
+        it = parts.emplace(key, QAccessible::registerAccessibleInterface(new LabelPart(label)))
                  .first;
-    }
     return QAccessible::accessibleInterface(it->second);
 }
 
-QAccessibleInterface* resultPart() {
-    static const QAccessible::Id id = QAccessible::registerAccessibleInterface(new ResultPart);
-    return QAccessible::accessibleInterface(id);
+QAccessibleInterface* noticePart(NoticePart::Tells tells) {
+    static const QAccessible::Id chosenSpeed =
+        QAccessible::registerAccessibleInterface(new NoticePart(NoticePart::Tells::ChosenSpeed));
+    static const QAccessible::Id result =
+        QAccessible::registerAccessibleInterface(new NoticePart(NoticePart::Tells::Result));
+    return QAccessible::accessibleInterface(tells == NoticePart::Tells::Result ? result
+                                                                               : chosenSpeed);
+}
+
+void tellTheScreenReader(QAccessibleEvent* event);
+
+void passOn(QAccessibleEvent* event) {
+    // Qt hands an event to the desktop's bridge only where no handler stands before it.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(tellTheScreenReader);
+}
+
+// The button that the screen reader was last told holds the focus.
+QPointer<QObject>& focusTold() {
+    static QPointer<QObject> button;
+    return button;
+}
+
+// Everything Qt tells a screen reader comes through here first.
+void tellTheScreenReader(QAccessibleEvent* event) {
+    const bool focus = event->type() == QAccessible::Focus;
+    if (focus && dynamic_cast<GameWindow*>(event->object())) {
+        // The window holds the focus only while no button does: Stop greyed by its own press,
+        // Go hidden by a catch. Told as it is, a screen reader reads the window's name out in
+        // the middle of the game and cuts off what it was saying; what happened is that the
+        // button let the focus go, and that is all the screen reader hears.
+        if (QObject* button = focusTold()) {
+            QAccessible::State lost;
+            lost.focused = true;
+            QAccessibleStateChangeEvent let(button, lost);
+            passOn(&let);
+        }
+        focusTold() = nullptr;
+        return;
+    }
+    if (focus)
+        focusTold() = event->object();
+    passOn(event);
 }
 
 QAccessibleInterface* sceneWindowFactory(const QString&, QObject* object) {
@@ -213,6 +307,7 @@ QString outcomeWords(game::Outcome outcome) {
 
 void installSceneAccessibility() {
     QAccessible::installFactory(sceneWindowFactory);
+    QAccessible::installUpdateHandler(tellTheScreenReader);
 }
 
 WindowAccessible::WindowAccessible(GameWindow* window)
@@ -234,13 +329,16 @@ std::vector<QAccessibleInterface*> WindowAccessible::children() const {
 
 std::vector<QAccessibleInterface*> WindowAccessible::parts(const view::Readout& readout) const {
     std::vector<QAccessibleInterface*> parts;
+    // First, so that a screen reader tells the speed before the comment that shows with it.
+    if (readout.chosenSpeedBox >= 0)
+        parts.push_back(noticePart(NoticePart::Tells::ChosenSpeed));
     for (const Control* c : readout.parts) {
         parts.push_back(c->kind == Kind::Label
                             ? labelFor(*c)
                             : QAccessible::queryAccessibleInterface(gameWindow()->button(*c)));
     }
     if (readout.outcome != game::Outcome::NotYet)
-        parts.push_back(resultPart());
+        parts.push_back(noticePart(NoticePart::Tells::Result));
     return parts;
 }
 
@@ -262,14 +360,14 @@ int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 QAccessibleInterface* WindowAccessible::childAt(int x, int y) const {
-    // Buttons lie above every label; the result covers the whole window, beneath them all.
+    // Buttons lie above every label; the notices cover the whole window, beneath them all.
     QAccessibleInterface* found = nullptr;
     for (QAccessibleInterface* part : children()) {
         if (!part->rect().contains(x, y))
             continue;
         if (part->object())
             return part;
-        if (!found || found->role() == QAccessible::Notification)
+        if (!found || dynamic_cast<NoticePart*>(found))
             found = part;
     }
     return found;

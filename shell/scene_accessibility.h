@@ -12,13 +12,15 @@ namespace velquo::shell {
 
 class GameWindow;
 
-// Makes Qt ask for the game's own accessible interface of every game window. Call once.
+// Makes Qt ask for the game's own accessible interface of every game window, and tell a screen
+// reader of the focus only where a button holds it. Call once.
 void installSceneAccessibility();
 
 // The window as a screen reader finds it. The painted scene has no widgets of its own, so
 // the window lists what the view says a player can read in it (view::Readout): the shown
-// buttons, and every shown label with text as a text, and, once a Go has landed, its result
-// as a notification.
+// buttons, every shown label with text as a text (the comment as a notification, which a
+// screen reader speaks as it shows), and, as notifications too, the speed the meter chose
+// once it has, and the result once a Go has landed.
 class WindowAccessible final : public QAccessibleWidget {
   public:
     explicit WindowAccessible(GameWindow* window);

@@ -41,12 +41,40 @@ bool SceneLayer::fits(QSize logicalSize, qreal dpr) const {
 
 void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& form,
                        const QRegion& dirty, QSize logicalSize, qreal dpr) {
-    update(painter, form, logicalSize, dpr);
-    copyArea(p, scene_, dirty);
+    // What changed since the last frame and is shown now is drawn straight onto the window:
+    // the ground copied, the controls above it drawn over, with no copy through the scene
+    // image. A step of the jump thus blends Hero once, onto the window. The scene image is
+    // left behind there until a frame shows that place unchanged, and catches up then.
+    const QRegion changed = refresh(painter, form, logicalSize, dpr);
+    const QRegion straight = changed & dirty;
+    behind_ += changed;
+    catchUp(painter, form, (behind_ & dirty) - straight);
+    behind_ -= dirty - straight;
+    copyArea(p, scene_, dirty - straight);
+    if (straight.isEmpty())
+        return;
+    copyArea(p, ground_, straight);
+    for (const QRect& r : straight) painter.paint(p, form, r, ScenePainter::Part::AboveGround);
 }
 
 void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
                         qreal dpr) {
+    behind_ += refresh(painter, form, logicalSize, dpr);
+    catchUp(painter, form, behind_);
+    behind_ = {};
+}
+
+void SceneLayer::catchUp(ScenePainter& painter, const scene::Form& form, const QRegion& area) {
+    if (area.isEmpty())
+        return;
+    // Box by box, for the same reason as the copies.
+    QPainter s(&scene_);
+    copyArea(s, ground_, area);
+    for (const QRect& r : area) painter.paint(s, form, r, ScenePainter::Part::AboveGround);
+}
+
+QRegion SceneLayer::refresh(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
+                            qreal dpr) {
     std::optional<view::Box> afresh;
     if (!fits(logicalSize, dpr)) {
         // A new window, a resize or a move to a screen of another density: start afresh.
@@ -55,22 +83,16 @@ void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize lo
             image->setDevicePixelRatio(dpr);
         }
         afresh = toView(QRect(QPoint(0, 0), logicalSize));
+        behind_ = {};
     }
     const view::KeptLayers::Stale stale = kept_.update(form, afresh);
     const QRegion groundStale = toQRegion(stale.ground);
-    const QRegion sceneStale = toQRegion(stale.scene);
-
     // Box by box, for the same reason as the copies.
     if (!groundStale.isEmpty()) {
         QPainter g(&ground_);
         for (const QRect& r : groundStale) painter.paint(g, form, r, ScenePainter::Part::Ground);
     }
-    if (!sceneStale.isEmpty()) {
-        QPainter s(&scene_);
-        copyArea(s, ground_, sceneStale);
-        for (const QRect& r : sceneStale)
-            painter.paint(s, form, r, ScenePainter::Part::AboveGround);
-    }
+    return toQRegion(stale.scene);
 }
 
 }  // namespace velquo::shell

@@ -157,18 +157,20 @@ void ScenePainter::picture(const Control& c, const view::Box& pixels) {
 }
 
 const QImage& ScenePainter::scaled(const scene::PictureRef& picture, QSize deviceSize, qreal dpr) {
-    const PictureKey key{picture->handle(), deviceSize.width(), deviceSize.height()};
+    const PictureKey key{picture->pixels().get(), deviceSize.width(), deviceSize.height()};
     auto it = pictures_.find(key);
-    if (it != pictures_.end() && it->second.source.lock() == picture)
+    if (it != pictures_.end())
         return it->second.image;
 
-    // A miss is rare (a new load or a new size): drop what belongs to pictures now gone.
-    std::erase_if(pictures_, [](const auto& entry) { return entry.second.source.expired(); });
+    // A miss is rare (the first load, a new size): drop what belongs to art that nothing
+    // else holds any more, a run's that has ended.
+    std::erase_if(pictures_,
+                  [](const auto& entry) { return entry.second.source.use_count() == 1; });
     QImage image = toQImage(picture->image())
                        .scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    return pictures_.insert_or_assign(key, ScaledPicture{picture, std::move(image)})
+    return pictures_.insert_or_assign(key, ScaledPicture{picture->pixels(), std::move(image)})
         .first->second.image;
 }
 

@@ -55,13 +55,14 @@ class ScenePainter final : private view::Primitives {
         BoldLook boldDrawn;
         QImage bold;  // the caption as filled outlines, at device resolution
     };
-    // Each picture scaled to each box once, at the device's pixel density.
+    // Each piece of art scaled to each box once, at the device's pixel density, for every
+    // load of the run: each load's pictures are new, their pixels the run's.
     struct ScaledPicture {
-        std::weak_ptr<const scene::Picture> source;
+        std::shared_ptr<const decode::Image> source;  // held, so that its address stays its own
         QImage image;
     };
     using TextKey = std::tuple<std::string, std::string, float, int, int>;
-    using PictureKey = std::tuple<std::int32_t, int, int>;
+    using PictureKey = std::tuple<const decode::Image*, int, int>;
 
     // The view draws each control (view::drawControl) through these, onto p_.
     void fill(const view::Box& box, scene::Colour colour) override;

@@ -2,7 +2,19 @@
 
 namespace velquo::view {
 
+void KeyRule::trustTheFrontEnd(Key key, bool shortcutHeld) {
+    // Space or Enter with no modifier held, as the front end says: a modifier still down
+    // here had its release go elsewhere, or come under another key's name (a browser's
+    // driver may press the logo key as Alt and release it as Meta).
+    if (!shortcutHeld && (key == Key::Space || key == Key::Enter)) {
+        setDown(Key::Ctrl, false);
+        setDown(Key::Alt, false);
+        setDown(Key::Meta, false);
+    }
+}
+
 KeyVerdict KeyRule::down(Key key, bool shortcutHeld, bool repeat) {
+    trustTheFrontEnd(key, shortcutHeld);
     if (repeat || isDown(key))
         return KeyVerdict::Nothing;
     setDown(key, true);
@@ -23,6 +35,7 @@ KeyVerdict KeyRule::down(Key key, bool shortcutHeld, bool repeat) {
 }
 
 KeyVerdict KeyRule::up(Key key, bool shortcutHeld, bool repeat) {
+    trustTheFrontEnd(key, shortcutHeld);
     if (repeat || !isDown(key))
         return KeyVerdict::Nothing;
     setDown(key, false);

@@ -24,8 +24,9 @@ enum class KeyVerdict {
 class KeyRule {
   public:
     // `shortcutHeld`: the front end's own word that Ctrl, Alt or Meta is down with the event
-    // (a modifier pressed before the window had the focus shows only there). `repeat`: the
-    // platform marked the event as a repeat of a held key.
+    // (a modifier pressed before the window had the focus shows only there); its word that
+    // none is, with Space or Enter, lets go a modifier whose release the rule missed.
+    // `repeat`: the platform marked the event as a repeat of a held key.
     KeyVerdict down(Key key, bool shortcutHeld, bool repeat = false);
     KeyVerdict up(Key key, bool shortcutHeld, bool repeat = false);
 
@@ -43,6 +44,7 @@ class KeyRule {
     void focusGained(std::span<const Key> held);
 
   private:
+    void trustTheFrontEnd(Key key, bool shortcutHeld);
     bool isDown(Key key) const { return down_[static_cast<std::size_t>(key)]; }
     void setDown(Key key, bool down) { down_[static_cast<std::size_t>(key)] = down; }
     bool shortcut() const { return isDown(Key::Ctrl) || isDown(Key::Alt) || isDown(Key::Meta); }

@@ -60,6 +60,10 @@ int emPixels(const scene::Font& font) {
     return static_cast<int>(std::lround(font.points * 96.0 / 72.0));
 }
 
+double boldStroke(const scene::Font& font, double emPixels) {
+    return font.weight >= scene::kWeightBold ? emPixels / 24.0 : 0.0;
+}
+
 int linePitch(const scene::Font& font) {
     return emPixels(font);
 }

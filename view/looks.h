@@ -55,6 +55,13 @@ double borderRadius(const Disc& disc, int width);
 // 16, 21, 32, 37 and 40 pixels the layout was designed with.
 int emPixels(const scene::Font& font);
 
+// Bold as the game draws it: the layout's faces have no bold cut, so a bold caption is its
+// regular glyphs thickened along their outlines by a stroke this many pixels wide (half of it
+// outside each edge) at `emPixels` to the em; 0 for a caption of normal weight. An em over 24
+// thickens each stroke of a glyph by the twenty-fourth of the em that FreeType's emboldening
+// gives the window's bold, so a bold caption carries the same ink in any engine that draws it.
+double boldStroke(const scene::Font& font, double emPixels);
+
 // A wrapped caption is set solid, one em per line, as the layout's Gothic face sets it: the
 // full-width padding of the speed words counts lines of this pitch.
 int linePitch(const scene::Font& font);

@@ -49,4 +49,13 @@ bool isSpeedBox(const Control& label) {
     return label.name == "Soku";
 }
 
+bool speaksAsItShows(const Control& label) {
+    return game::isComment(label);
+}
+
+std::string chosenSpeedWords(const scene::Form& form) {
+    const int chosen = game::chosenSpeedBox(form);
+    return chosen < 0 ? std::string() : readableCaption(form.array("Soku")[chosen].caption);
+}
+
 }  // namespace velquo::view

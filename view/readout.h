@@ -32,4 +32,14 @@ std::string readableCaption(const std::string& caption);
 // The speed box a screen reader marks selectable, and selected when the meter chose it.
 bool isSpeedBox(const scene::Control& label);
 
+// Whether a screen reader speaks `label` of itself as it shows, as it speaks the speed the
+// meter chose and the result: the comment beside the face, which says something of this game
+// and goes again. The other texts stay, to be read when the player asks ("ざんねん" says
+// again what the result has said).
+bool speaksAsItShows(const scene::Control& label);
+
+// The words of the speed the meter chose, as a screen reader says them; empty before the meter
+// has chosen.
+std::string chosenSpeedWords(const scene::Form& form);
+
 }  // namespace velquo::view

@@ -34,10 +34,10 @@ EM_JS(void, canvasClip, (int x, int y, int w, int h), { Module.page.clip(x, y, w
 EM_JS(void, canvasUnclip, (), { Module.page.unclip(); });
 EM_JS(void, canvasText,
       (const char32_t* text, std::size_t length, const char* font, double x, double baseline,
-       std::uint32_t colour),
+       std::uint32_t colour, double boldStroke),
       {
           Module.page.text(Module.page.string(text, length), UTF8ToString(font), x, baseline,
-                           colour);
+                           colour, boldStroke);
       });
 EM_JS(void, canvasPicture, (std::int32_t handle, int x, int y, int w, int h),
       { Module.page.picture(handle, x, y, w, h); });
@@ -54,8 +54,7 @@ EM_JS(double, fontLineHeight, (const char* font),
 }  // namespace
 
 std::string cssFont(const scene::Font& font, double pixels) {
-    std::string css = font.weight >= scene::kWeightBold ? "bold " : "normal ";
-    css += std::to_string(pixels) + "px \"" + font.face + "\", \"";
+    std::string css = "normal " + std::to_string(pixels) + "px \"" + font.face + "\", \"";
     css += scene::kGothicFace;
     css += "\", sans-serif";
     return css;
@@ -160,7 +159,9 @@ void CanvasPainter::strokeCircle(const view::Disc& disc, double radius, int widt
 
 void CanvasPainter::caption(const Control& c, const view::Box& area) {
     const TextBlock& block = textBlock(c, area.width());
-    const std::string deviceFont = cssFont(c.font, view::emPixels(c.font) * dpr_);
+    const double deviceEm = view::emPixels(c.font) * dpr_;
+    const std::string deviceFont = cssFont(c.font, deviceEm);
+    const double boldStroke = view::boldStroke(c.font, deviceEm);
     const view::Box clip = device(area);
     canvasClip(clip.left, clip.top, clip.width(), clip.height());
     for (std::size_t i = 0; i < block.lines.size(); ++i) {
@@ -171,7 +172,7 @@ void CanvasPainter::caption(const Control& c, const view::Box& area) {
         if (line.blank)
             continue;
         canvasText(line.text.data(), line.text.size(), deviceFont.c_str(), at.left * dpr_,
-                   (at.top + block.ascent) * dpr_, c.foreColor);
+                   (at.top + block.ascent) * dpr_, c.foreColor, boldStroke);
     }
     canvasUnclip();
 }

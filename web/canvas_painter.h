@@ -15,8 +15,9 @@
 
 namespace velquo::web {
 
-// The CSS font of a scene font at `pixels` CSS pixels to the em; a missing face falls back
-// on the Gothic, and that on the browser's sans-serif.
+// The CSS font of a scene font at `pixels` CSS pixels to the em, at its regular weight: the
+// game draws bold itself (view::boldStroke), never the browser's own bold. A missing face falls
+// back on the Gothic, and that on the browser's sans-serif.
 std::string cssFont(const scene::Font& font, double pixels);
 // The width of a text set on one line, and the height of a line, in a CSS font.
 double textWidth(std::u32string_view text, const std::string& font);

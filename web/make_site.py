@@ -1,8 +1,10 @@
 """Makes the page's folder, ready for any static host, from the built core and the page's files.
 
-    make_site.py --texts TEXTS.json --out SITE --page FILE... --service-worker FILE
-                 --core FILE... --copy FROM=TO... --icon PNG SIZE PURPOSE... --touch-icon PNG
+    make_site.py --texts TEXTS.json --out SITE --page FILE... --script ENTRY
+                 --service-worker FILE --core FILE... --copy FROM=TO...
+                 --icon PNG SIZE PURPOSE... --touch-icon PNG
                  --face FACE FONT FAMILY FILE LICENCE... --message-face FACE
+    make_site.py @ARGUMENTS      (the same, one argument a line in the file ARGUMENTS)
 
 (FACE is "gothic" or "pop", as TEXTS.json names the layout's two faces.)
 
@@ -10,17 +12,20 @@
   velquo_page_texts from the game's own form; the message face also takes every text of
   index.html and every literal of the page's scripts that holds Japanese) and written as WOFF2
   under a family name of its own, beside its licence.
+- The page's script (ENTRY and the modules it imports) is bundled into one file of ENTRY's
+  name, and every script of the site is minified, by Debian's esbuild.
 - Every file that the page names is renamed after its content (name.0123456789.ext), and every
   name is rewritten where another file mentions it, so a host that keeps files for a year never
   serves one version's page with another's script. The entry points keep their names: the
   page, its service worker, its manifest and the licences.
-- The service worker (sw.js) keeps every file the page loads to play; the manifest
+- The service worker (sw.js) keeps every file the page loads to play, and the page itself
+  only if it is the one built with them (it knows the page's hash); the manifest
   (velquo.webmanifest) names the game and its icons for a phone that installs the page.
 - Beside every file that compression makes smaller go its .br and .gz, for the server to send
   as they are.
 
 Only Python's standard library, fontTools and brotli (Debian's python3-fonttools and
-python3-brotli).
+python3-brotli), and Debian's esbuild.
 """
 
 import argparse
@@ -31,6 +36,7 @@ import io
 import json
 import re
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
@@ -41,6 +47,7 @@ from fontTools.ttLib import TTFont
 # The files a visitor or the browser opens by name: they are revalidated at every visit
 # instead. The texts beside the faces (licences, README) keep their names too, to be found.
 ENTRY_POINTS = {"index.html", "sw.js", "velquo.webmanifest"}
+ESBUILD = "/usr/bin/esbuild"
 
 
 class _BodyText(html.parser.HTMLParser):
@@ -177,11 +184,31 @@ def rename(font, family):
         top.FamilyName = family
 
 
+def minified(source, bundle=False):
+    """A script as esbuild minifies it; with `bundle`, the entry module `source` with every
+    module it imports, as one classic script. Non-ASCII text stays as it is (a Japanese
+    caption is 3 bytes, not the 6 of an escape)."""
+    command = [ESBUILD, "--minify", "--charset=utf8", "--legal-comments=none",
+               "--log-level=warning"]
+    if bundle:
+        command += [str(source), "--bundle", "--format=iife"]
+        stdin = None
+    else:
+        command += ["--loader=js"]
+        stdin = source
+    done = subprocess.run(command, input=stdin, capture_output=True, check=False)
+    if done.returncode:
+        sys.exit(f"make_site.py: esbuild failed: {done.stderr.decode()}")
+    return done.stdout
+
+
 def font_face(family, url):
     """The style sheet's rule that serves a cut face under the name the layout gives it, which
-    the core's fonts name: the core's list of names is the only one."""
+    the core's fonts name: the core's list of names is the only one. Text in a face not yet
+    loaded shows in a fallback face rather than not at all (the page's notices; the scene
+    waits for both faces)."""
     return (f"@font-face {{\n  font-family: {json.dumps(family, ensure_ascii=False)};\n"
-            f"  src: url(\"{url}\") format(\"woff2\");\n}}\n")
+            f"  src: url(\"{url}\") format(\"woff2\");\n  font-display: swap;\n}}\n")
 
 
 def hashed_name(path, content):
@@ -256,12 +283,15 @@ def played_files(files):
 
 
 def service_worker(template, files):
+    """The worker, told its version, the page it belongs to (by its SHA-256) and the other
+    files the page loads."""
     cached = played_files(files)
     version = hashlib.sha256("\n".join(
         f"{p} {hashlib.sha256(files[p]).hexdigest()}" for p in cached).encode()).hexdigest()[:10]
     head = (f"const version = {json.dumps(version)};\n"
-            f"const files = {json.dumps(['./'] + [p for p in cached if p != 'index.html'])};\n")
-    return head.encode() + template
+            f"const page = {json.dumps(hashlib.sha256(files['index.html']).hexdigest())};\n"
+            f"const files = {json.dumps([p for p in cached if p != 'index.html'])};\n")
+    return minified(head.encode() + template)
 
 
 def compressed(files):
@@ -277,10 +307,11 @@ def compressed(files):
 
 
 def main():
-    args = argparse.ArgumentParser()
+    args = argparse.ArgumentParser(fromfile_prefix_chars="@")
     args.add_argument("--texts", required=True, type=Path)
     args.add_argument("--out", required=True, type=Path)
     args.add_argument("--page", nargs="+", required=True, type=Path)
+    args.add_argument("--script", required=True, type=Path)
     args.add_argument("--service-worker", required=True, type=Path)
     args.add_argument("--core", nargs="+", required=True, type=Path)
     args.add_argument("--copy", nargs="*", default=[])
@@ -294,17 +325,19 @@ def main():
 
     texts = json.loads(a.texts.read_text(encoding="utf-8"))
     files = {}
-    for source in a.page + a.core:
+    for source in a.page:
         files[source.name] = source.read_bytes()
+    files[a.script.name] = minified(a.script, bundle=True)
+    for source in a.core:
+        content = source.read_bytes()
+        files[source.name] = minified(content) if source.suffix == ".js" else content
     for pair in a.copy:
         source, to = pair.split("=", 1)
         files[to] = Path(source).read_bytes()
 
     faces = {name: list(shown) for name, shown in texts["faces"].items()}
     messages = page_messages(files["index.html"].decode())
-    for p in files:
-        if p.endswith(".js") and Path(p).name in {s.name for s in a.page}:
-            messages += script_messages(files[p].decode())
+    messages += script_messages(files[a.script.name].decode())
     faces.setdefault(a.message_face, []).extend(messages)
     declared = ""
     for name, font, family, file, licence in a.face:

@@ -26,10 +26,11 @@ EM_JS(void, pageOpenScene, (const char* caption),
       { Module.page.openScene(UTF8ToString(caption)); });
 EM_JS(void, pageAddButton,
       (int index, const char* name, const char* caption, const char* description, const char* font,
-       int stacking),
+       int stacking, double boldStroke),
       {
           Module.page.addButton(index, UTF8ToString(name), UTF8ToString(caption),
-                                UTF8ToString(description), UTF8ToString(font), stacking);
+                                UTF8ToString(description), UTF8ToString(font), stacking,
+                                boldStroke);
       });
 EM_JS(void, pageSyncButton,
       (int index, int left, int top, int width, int height, bool visible, bool enabled,
@@ -242,7 +243,8 @@ void PageGame::open(scene::Form& form, const Control* focus, const view::Readout
         // The first button stored lies on top.
         const int stacking = static_cast<int>(controls.size()) - index;
         pageAddButton(index, c->name.c_str(), c->caption.c_str(), game::buttonDescription(*c),
-                      cssFont(c->font, view::emPixels(c->font)).c_str(), stacking);
+                      cssFont(c->font, view::emPixels(c->font)).c_str(), stacking,
+                      view::boldStroke(c->font, view::emPixels(c->font)));
     }
     // The buttons are new: none of them is pressed.
     keys_.buttonLost();

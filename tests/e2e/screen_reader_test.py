@@ -11,26 +11,26 @@ compositor (weston), starts the game on it with accessibility on, at the scale g
 presses Stop, waits for the lap to end, presses Go late, reads the result, presses もう一回
 and plays again, then presses おわり. Besides what is there it checks that the tree says
 only what is so, and says it once: the focus is never reported on a button that cannot
-hold it, every box lies where the window shows it (on X11, at the scale given), the
-blinking comment is announced once, and a new load replaces the old window's objects
-without errors or a burst of name changes. Exits 0 when everything held, 1 with the reasons
-otherwise.
+hold it, every box lies where the window shows it (on X11, at the scale given), the chosen
+speed and the blinking comment are announced once each, and a new load replaces the old
+window's objects without errors or a burst of name changes. Exits 0 when everything held, 1
+with the reasons otherwise.
 """
 
-import os
 import subprocess
 import sys
-import tempfile
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
+from a11y_desktop import Atspi, Desktop, GLib, applications
 
 failures = []
 events = []
+seen_at = []  # when each event came, in seconds since the test started
 gone = []
+started = time.monotonic()
+desktop = None
+SPEEDS = ("高速", "中速", "低速")
+RESULTS = ("ＣＯ２をつかまえた！", "ＣＯ２をのがした")
 
 
 def check(ok, what):
@@ -39,69 +39,8 @@ def check(ok, what):
     return ok
 
 
-def pump_until(done, seconds, what):
-    """Lets AT-SPI events arrive until done() holds; records a failure after `seconds`."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.iteration(False):
-            pass
-        result = done()
-        if result:
-            return result
-        time.sleep(0.02)
-    failures.append("gave up waiting for " + what)
-    return None
-
-
-def start_x_server(env):
-    """Xvfb on the first free display; returns it and the game's environment for it."""
-    read, write = os.pipe()
-    # Room for the window at twice its size.
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "2560x1800x24",
-         "-nolisten", "tcp"],
-        pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    return server, dict(env, DISPLAY=":" + number)
-
-
-def start_wayland_compositor(env, runtime_dir):
-    """Weston's headless back end with its kiosk shell: one full-screen window, no panel."""
-    config = os.path.join(runtime_dir, "weston.ini")
-    with open(config, "w") as f:
-        f.write("[core]\nidle-time=0\n[input-method]\npath=\n")
-    socket = "velquo-wayland"
-    compositor = subprocess.Popen(
-        ["weston", "--backend=headless-backend.so", "--shell=kiosk-shell.so",
-         "--socket=" + socket, "--config=" + config],
-        env=dict(env, XDG_RUNTIME_DIR=runtime_dir),
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    end = time.monotonic() + 10
-    while not os.path.exists(os.path.join(runtime_dir, socket)) and time.monotonic() < end:
-        time.sleep(0.05)
-    # The headless compositor has no GPU, and the game's widgets draw in shared memory
-    # anyway. Naming no GPU buffer integration keeps Qt from loading the EGL stack, whose
-    # leaks at exit would fail a sanitizer run (Qt says once that it found none).
-    return compositor, dict(env, XDG_RUNTIME_DIR=runtime_dir, WAYLAND_DISPLAY=socket,
-                            QT_QPA_PLATFORM="wayland",
-                            QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="none")
-
-
-def own_runtime_dir(path):
-    """Gives this session's accessibility bus a directory of its own for its socket.
-
-    Without a runtime directory the bus keeps its socket in the shared ~/.cache, so two of
-    these tests at once (X11 and Wayland, or two builds) would take each other's bus away.
-    The bus is started on demand by the session's D-Bus, so it is told before it starts.
-    """
-    os.environ["XDG_RUNTIME_DIR"] = path
-    Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "UpdateActivationEnvironment", GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": path},)),
-        None, Gio.DBusCallFlags.NONE, -1, None)
+def pump_until(done, seconds, what, details=None):
+    return desktop.wait_for(done, seconds, what, details)
 
 
 def game_window(new_game=False):
@@ -150,6 +89,7 @@ def on_event(event):
     try:
         source = event.source
         events.append((event.type, event.detail1, source.get_role_name(), source.get_name()))
+        seen_at.append(round(time.monotonic() - started, 3))
     except GLib.Error as error:
         # Told of an object that is gone by the time it can be read: a screen reader can
         # say nothing of it but the error.
@@ -188,6 +128,12 @@ def x_geometry(env):
                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
+def shown_since(start, role=None):
+    """The names of the parts announced as shown since `start`, in order, of `role` if given."""
+    return [e[3] for e in events_since(start, "object:state-changed:showing")
+            if e[1] == 1 and (role is None or e[2] == role)]
+
+
 def give_focus(window, x_env):
     """Gives the window the keyboard focus. Weston does so itself; an X server with no window
     manager leaves it to the player, here xdotool, as at every new window. Headless weston
@@ -203,36 +149,27 @@ def give_focus(window, x_env):
 
 
 def main():
+    global desktop
     binary, platform = sys.argv[1], sys.argv[2]
     scale = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_SCALE_FACTOR=str(scale))
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-        env.pop(name, None)
-    scratch = tempfile.TemporaryDirectory()
-    os.chmod(scratch.name, 0o700)
-    own_runtime_dir(scratch.name)
-    env["XDG_RUNTIME_DIR"] = scratch.name
-    if platform == "wayland":
-        server, env = start_wayland_compositor(env, scratch.name)
-    else:
-        server, env = start_x_server(env)
-    game = subprocess.Popen([binary], env=env, stderr=subprocess.PIPE)
-    listener = Atspi.EventListener.new(on_event)
-    for kind in ("object:state-changed:showing", "object:state-changed:selected",
-                 "object:state-changed:focused", "object:property-change:accessible-name"):
-        listener.register(kind)
+    desktop = Desktop(platform, failures)
     try:
-        play(game, env if platform == "x11" else None, scale)
+        if desktop.registry_ready:
+            # Listening before the game starts, as a screen reader is.
+            listener = Atspi.EventListener.new(on_event)
+            for kind in ("object:state-changed:showing", "object:state-changed:selected",
+                         "object:state-changed:focused",
+                         "object:property-change:accessible-name"):
+                listener.register(kind)
+            desktop.start_game(binary, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                        "QT_SCALE_FACTOR": str(scale)})
+            play(desktop.game, desktop.x_env, scale)
     finally:
-        if game.poll() is None:
-            game.kill()
-        server.terminate()
-        server.wait()
-        scratch.cleanup()
+        desktop.close()
     for f in failures:
         print("FAILED:", f)
     if failures:
-        print("events seen:", events)
+        print("events seen, each at its second:", list(zip(seen_at, events)))
     return 1 if failures else 0
 
 
@@ -254,35 +191,50 @@ def check_boxes(window, x_env, scale):
               "the title's box %s lies inside the window %s" % ((x, y, w, h), shown))
 
 
-def play_one(window, first, focus):
-    """One game from its load to its result; returns the window's parts at the end."""
+def play_one(window, first, focus, loaded):
+    """One game from its load (the events since `loaded`) to its result."""
     at_load = [(r, n) for r, n, _ in parts(window)]
     if first:
         print("at load:", at_load)
         check(("push button", "Stop") in at_load, "Stop is a button")
         check(("label", "地球の余分なＣＯ２を落とせ") in at_load, "the title is a text")
-        for speed in ("高速", "中速", "低速"):
+        for speed in SPEEDS:
             check(("label", speed) in at_load, "the speed box " + speed + " is a text")
         check([n for r, n in at_load if r == "push button"].count("Go") == 1,
               "one Go button: Go1 and Go2 are hidden")
         hp = part(window, "push button", "HP")
         check(hp is not None and "ブラウザ" in hp.get_description(),
               "HP says it opens the browser")
+    # The load's texts are announced after the window opens, on its first tick; until they
+    # are, a text shown after Stop could not be told from one shown at load.
+    texts = [n for r, n in at_load if r == "label"]
+    pump_until(lambda: all(n in shown_since(loaded) for n in texts), 10,
+               "every text listed at load to be announced: %s" % texts,
+               lambda: "announced: %s" % shown_since(loaded))
 
     stop = part(window, "push button", "Stop")
     pressed = len(events)
     check(press(stop), "Stop pressed")
-    # The chosen speed is announced as the box the meter selected.
+    # The chosen speed is told as a notification that shows, and the box the meter chose is
+    # marked selected.
     chosen = pump_until(
         lambda: [e for e in events_since(pressed, "object:state-changed:selected") if e[1] == 1],
         5, "the chosen speed box")
     if chosen:
-        check(chosen[0][3] in ("高速", "中速", "低速"), "a speed box is selected: %s" % (chosen,))
-    # The comment beside the face is announced when it shows, and once though it blinks.
-    comment = pump_until(
-        lambda: [e for e in events_since(pressed, "object:state-changed:showing") if
-                 e[1] == 1 and e[2] == "label" and e[3] not in ("CO2",)],
-        5, "the comment to show")
+        check(chosen[0][3] in SPEEDS, "a speed box is selected: %s" % (chosen,))
+    # The comment beside the face shows as a notification too, once though it blinks, after
+    # the speed.
+    notices = pump_until(
+        lambda: (lambda told: told if len(told) >= 2 else None)(
+            shown_since(pressed, "notification")),
+        5, "the speed and the comment to be told",
+        lambda: "shown since Stop: %s" % shown_since(pressed))
+    comment = None
+    if notices:
+        check(chosen and notices[0] == chosen[0][3],
+              "the speed the box shows is told first: %s, selected %s" % (notices, chosen))
+        comment = notices[1]
+        check(comment not in SPEEDS + RESULTS, "the comment is told next: %s" % notices)
     # Stop greyed itself: no button holds the focus until Go can take it.
     check(not focus or focus_reported(pressed) is None,
           "after Stop no button is reported focused: %s" % focus_reported(pressed))
@@ -294,11 +246,13 @@ def play_one(window, first, focus):
           "Go is reported focused when the lap starts")
     pump_until(lambda: part(window, "label", "CO2"), 10, "the lap to end")
     if comment:
-        said = comment[0][3]
         shows = [e for e in events_since(pressed, "object:state-changed:showing")
-                 if e[3] == said]
+                 if e[3] == comment]
         check([e[1] for e in shows] == [1, 0],
-              "the blinking comment %s is announced once and gone once: %s" % (said, shows))
+              "the blinking comment %s is announced once and gone once: %s" % (comment, shows))
+    if notices:
+        check(shown_since(pressed, "notification").count(notices[0]) == 1,
+              "the speed is told once: %s" % shown_since(pressed, "notification"))
     go = part(window, "push button", "Go")
     check(go is not None and go.get_state_set().contains(Atspi.StateType.SENSITIVE),
           "Go can be pressed")
@@ -307,8 +261,7 @@ def play_one(window, first, focus):
     result = pump_until(lambda: part(window, "notification", "ＣＯ２をのがした"), 5,
                         "the result of a late Go")
     check(result is not None, "the miss is told as a notification")
-    check(pump_until(lambda: [e for e in events_since(pressed, "object:state-changed:showing")
-                              if e[1] == 1 and e[3] == "ＣＯ２をのがした"], 5,
+    check(pump_until(lambda: "ＣＯ２をのがした" in shown_since(pressed, "notification"), 5,
                      "the result announced") is not None, "the miss is announced")
     check(part(window, "label", "ざんねん") is not None, "ざんねん is a text")
     # After a miss the focus stays on Go.
@@ -317,19 +270,20 @@ def play_one(window, first, focus):
 
 
 def play(game, x_env, scale):
-    window = pump_until(game_window, 20, "the game's window in the accessibility tree")
+    window = pump_until(game_window, 20, "the game's window in the accessibility tree",
+                        applications)
     if window is None:
         return
     focus = give_focus(window, x_env)
     if x_env:
         check_boxes(window, x_env, scale)
-    play_one(window, True, focus)
+    play_one(window, True, focus, 0)
 
     again = pump_until(lambda: part(window, "push button", "もう一回"), 5, "もう一回")
     reloaded = len(events)
     check(again is not None and press(again), "もう一回 pressed")
     # The new window takes the old one's place: its Stop is there, focused.
-    fresh = pump_until(lambda: game_window(new_game=True), 10, "the new window")
+    fresh = pump_until(lambda: game_window(new_game=True), 10, "the new window", applications)
     if fresh is None:
         return
     if give_focus(fresh, x_env):
@@ -339,7 +293,7 @@ def play(game, x_env, scale):
     check(not names, "the new load changes no names: %s" % names)
     if x_env:
         check_boxes(fresh, x_env, scale)
-    play_one(fresh, False, focus)
+    play_one(fresh, False, focus, reloaded)
 
     end = pump_until(lambda: part(fresh, "push button", "おわり"), 5, "おわり")
     # Once the program ends, what it said last can no longer be read: that is no error.
@@ -349,7 +303,7 @@ def play(game, x_env, scale):
         check(game.wait(10) == 0, "the game ends with status 0")
     except subprocess.TimeoutExpired:
         failures.append("the game did not end after おわり")
-    said = game.stderr.read().decode(errors="replace")
+    said = "\n".join(desktop.game_output())
     print("the game wrote:", said)
     # The game's own lines and those of Qt's accessibility bridge; the platform's notes (on
     # Wayland, that no GPU buffer integration was found, as asked) and a sanitizer's tables

@@ -40,11 +40,15 @@ bool holds(const Parts& parts, const Part& part) {
     return std::ranges::find(parts, part) != parts.end();
 }
 
-QAccessibleInterface* partNamed(ShellPlay& p, const std::string& name) {
+// The first part named `name`, of any role or of `role`.
+QAccessibleInterface* partNamed(ShellPlay& p, const std::string& name,
+                                QAccessible::Role role = QAccessible::NoRole) {
     QAccessibleInterface* window = windowPart(p);
     for (int i = 0; i < window->childCount(); ++i) {
-        if (window->child(i)->text(QAccessible::Name).toStdString() == name)
-            return window->child(i);
+        QAccessibleInterface* c = window->child(i);
+        if (c->text(QAccessible::Name).toStdString() == name &&
+            (role == QAccessible::NoRole || c->role() == role))
+            return c;
     }
     return nullptr;
 }
@@ -76,24 +80,52 @@ TEST(Accessibility, AtLoadTheTreeHoldsTheShownButtonsAndTextsInTabOrder) {
     EXPECT_TRUE(partNamed(p, "Stop")->text(QAccessible::Description).isEmpty());
 }
 
-TEST(Accessibility, TheChosenSpeedAndTheCommentCanBeRead) {
+TEST(Accessibility, TheChosenSpeedAndTheCommentAreNotificationsThatShowOnce) {
     ShellPlay p;
     p.advanceUntil("the meter to show 4", [&] { return p("Tem").text == "4"; });
     QTest::mouseClick(p.button("Stopu"), Qt::LeftButton);
     for (const char* speed : {"高速", "中速", "低速"})
-        EXPECT_FALSE(partNamed(p, speed)->state().selected) << speed;
-    // The meter stopped at 4: the fast class, and the face whose comment is Kome(2).
+        EXPECT_FALSE(partNamed(p, speed, Text)->state().selected) << speed;
+    // The meter stopped at 4: the fast class, and the face whose comment is もらった. The
+    // speed is told first, as the box it chose is marked; the comment shows with it.
     p.advanceUntil("the comment to show", [&] { return p("Kome", 2).visible; });
-    EXPECT_TRUE(partNamed(p, "高速")->state().selected);
-    EXPECT_FALSE(partNamed(p, "中速")->state().selected);
-    EXPECT_TRUE(holds(tree(p), {Text, shell::readableCaption(p("Kome", 2).caption).toStdString()}));
-    // Blinked off, the comment is still one text that shows, until its blinking ends.
-    const Part comment{Text, shell::readableCaption(p("Kome", 2).caption).toStdString()};
+    const Parts chosen = tree(p);
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(chosen.front(), (Part{QAccessible::Notification, "高速"}));
+    EXPECT_TRUE(partNamed(p, "高速", Text)->state().selected);
+    EXPECT_FALSE(partNamed(p, "中速", Text)->state().selected);
+    const Part comment{QAccessible::Notification, "もらった"};
+    EXPECT_TRUE(holds(chosen, comment));
+    // Blinked off, the comment is still one notification that shows, until its blinking ends.
     p.advanceUntil("the comment to blink off", [&] { return !p("Kome", 2).visible; });
     EXPECT_TRUE(holds(tree(p), comment));
     p.advanceUntil("the blinking to end", [&] { return !p.running("Timer7"); });
     EXPECT_FALSE(p("Kome", 2).visible);
     EXPECT_FALSE(holds(tree(p), comment));
+    EXPECT_TRUE(holds(tree(p), {QAccessible::Notification, "高速"}));
+}
+
+TEST(Accessibility, EveryTextReadsAsJapanese) {
+    ShellPlay p;
+    const std::int64_t lapStart = p.playToLap();
+    p.miss(lapStart);
+    QAccessibleInterface* window = windowPart(p);
+    ASSERT_GT(window->childCount(), 0);
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* part = window->child(i);
+        if (part->object())
+            continue;  // a button, whose caption Qt's own button reads
+        const std::string name = part->text(QAccessible::Name).toStdString();
+        QAccessibleTextInterface* words = part->textInterface();
+        ASSERT_NE(words, nullptr) << name;
+        EXPECT_EQ(words->text(0, words->characterCount()).toStdString(), name);
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(words->attributes(0, &start, &end).toStdString(), "language:ja;") << name;
+        EXPECT_EQ(start, 0) << name;
+        EXPECT_EQ(end, words->characterCount()) << name;
+    }
+    EXPECT_EQ(QLocale().name().toStdString(), "ja_JP");
 }
 
 TEST(Accessibility, TheResultIsANotificationFromTheLanding) {
@@ -101,7 +133,7 @@ TEST(Accessibility, TheResultIsANotificationFromTheLanding) {
         SCOPED_TRACE(caught ? "caught" : "missed");
         ShellPlay p;
         const std::int64_t lapStart = p.playToLap();
-        EXPECT_EQ(partNamed(p, shell::outcomeWords(game::Outcome::Caught).toStdString()), nullptr);
+        EXPECT_EQ(partNamed(p, "ＣＯ２をつかまえた！"), nullptr);
         if (caught)
             p.catchTheCo2(lapStart);
         else

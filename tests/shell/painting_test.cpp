@@ -201,6 +201,30 @@ TEST(Repainting, OneHeroStepRepaintsOnlyItsOldAndNewBox) {
               QRegion(was) + QRegion(is));
 }
 
+// A new load's window starts from the layer the last load's window left and redraws only
+// where the two differ; its first frame is still the whole new scene, after a catch (the blue
+// Earth, the thank-you over it) as after a miss.
+TEST(Repainting, ANewLoadShowsItsOwnSceneOverTheLastLoadsLayer) {
+    for (const bool caught : {true, false}) {
+        SCOPED_TRACE(caught ? "after a catch" : "after a miss");
+        ShellPlay p;
+        const std::int64_t lapStart = p.playToLap();
+        if (caught)
+            p.catchTheCo2(lapStart);
+        else
+            p.miss(lapStart);
+        p.advanceUntil("もう一回 to show", [&] { return p("St").visible; });
+        if (caught)
+            p.advanceUntil("Last to scroll up past 4000 twips",
+                           [&] { return p("Last").top < 4000; });
+        const shell::GameWindow* last = &p.window();
+        QTest::mouseClick(p.button("St"), Qt::LeftButton);
+        ASSERT_NE(&p.window(), last) << "もう一回 opened no new window";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window()));
+        EXPECT_TRUE(samePicture(p.screen(), p.frame()));
+    }
+}
+
 TEST(ScenePainter, PaintsCrispAtTwiceTheDensity) {
     auto form = shell::windowForms()();
     QImage image(784 * 2, 568 * 2, QImage::Format_ARGB32_Premultiplied);

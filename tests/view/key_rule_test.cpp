@@ -14,7 +14,8 @@ namespace {
 // marked as a repeat; "lost" the keyboard gone to another window, "back" returned with no
 // key down, "backS" / "backC" returned with Space / Ctrl already down; "gone" the pressed
 // button lost. Each event carries the front end's own word on the modifiers held with it,
-// as the keys of the script left them, or held for certain with a "c" after it. Returns the script
+// as the keys of the script left them, or held for certain with a "c" after it, or none
+// held with an "n". Returns the script
 // with "*" after each event that clicked and "v" after each that left the button drawn pressed.
 std::string play(const std::string& script) {
     KeyRule rule;
@@ -55,11 +56,12 @@ std::string play(const std::string& script) {
             const bool isModifier = c != 'S' && c != 'E';
             const bool repeat = event.find('r', 2) != std::string::npos;
             const bool told = event.find('c', 2) != std::string::npos;
+            const bool none = event.find('n', 2) != std::string::npos;
             if (isModifier && event[1] == '+')
                 modifiers.push_back(c);
             if (isModifier && event[1] == '-')
                 std::erase(modifiers, c);
-            const bool held = told || !modifiers.empty();
+            const bool held = told || (!none && !modifiers.empty());
             verdict =
                 event[1] == '+' ? rule.down(key(c), held, repeat) : rule.up(key(c), held, repeat);
         }
@@ -140,6 +142,8 @@ TEST(KeyRule, AKeyReleasedInAnotherWindowSwallowsNoPressAndClicksNothing) {
          "Ctrl released in another window no longer holds the game's keys"},
         {"S+ gone S- S+ S-", "S+v gone S- S+v S-*",
          "a press whose button went away comes up unclicked"},
+        {"S+ A+ M- S-n S+n S-n", "S+v A+ M- S-n S+nv S-n*",
+         "a modifier released under another name is let go once the front end shows none"},
     };
     for (const Case& c : cases) EXPECT_EQ(play(c.script), c.shown) << c.rule;
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <json/json.h>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,11 +110,23 @@ std::vector<FocusCase> focusCases() {
     std::ifstream file(std::string(root ? root : ".") + "/view/focus_cases.json");
     if (!file)
         throw testing::HelperFailure("VELQUO_TEST_DATA names no folder with view/focus_cases.json");
-    const nlohmann::json table = nlohmann::json::parse(file);
+    Json::Value table;
+    std::string errors;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), file, &table, &errors))
+        throw testing::HelperFailure("focus_cases.json does not read as JSON: " + errors);
+    const auto names = [](const Json::Value& list) {
+        std::vector<std::string> out;
+        for (const Json::Value& v : list) out.push_back(v.asString());
+        return out;
+    };
     std::vector<FocusCase> cases;
-    for (const nlohmann::json& c : table.at("cases")) {
-        FocusCase fc{c.at("moment"), c.at("start"), c.at("keys"), c.at("holders"), {}};
-        fc.page = c.value("page", fc.holders);
+    for (const Json::Value& c : table["cases"]) {
+        FocusCase fc{c["moment"].asString(),
+                     c["start"].asString(),
+                     names(c["keys"]),
+                     names(c["holders"]),
+                     {}};
+        fc.page = c.isMember("page") ? names(c["page"]) : fc.holders;
         cases.push_back(std::move(fc));
     }
     if (cases.empty())

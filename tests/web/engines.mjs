@@ -11,6 +11,8 @@
 //   evaluate(fn, arg)   runs fn(arg) in the page and gives its (awaited) result
 //   shot()              the scene (#scene) as the screen shows it, a PNG in base64
 //   key(key)            a real press and release of " ", "Tab" or "Enter" on the focused element
+//   keyDown(key), keyUp(key)  one real key going down, or up, alone: " ", "Enter", "Control",
+//                       "Alt" or "Meta"
 //   click(id)           a real left click of the mouse in the middle of the element
 //   tap(id)             a real tap of a finger there, or null where the driver cannot send one
 //   hide(), show()      the engine's real hiding: a tab switch, or the window minimised
@@ -80,6 +82,8 @@ function puppeteerTab(browser, page, { touch }) {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     shot: async () => (await page.$("#scene")).screenshot({ encoding: "base64" }),
     key: (key) => page.keyboard.press(key),
+    keyDown: (key) => page.keyboard.down(key),
+    keyUp: (key) => page.keyboard.up(key),
     click: async (id) => page.mouse.click(...await middle(id)),
     tap: touch ? async (id) => page.touchscreen.tap(...await middle(id)) : null,
     async hide() {
@@ -157,6 +161,7 @@ const webkit = {
     return {
       async open(url) {
         await driver.get(url);
+        await settled(driver, url);
         return {
           async evaluate(fn, arg) {
             const r = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
@@ -165,8 +170,16 @@ const webkit = {
             if (r.error) throw new Error(r.error);
             return r.value;
           },
-          shot: async () => (await element("scene")).takeScreenshot(),
+          // WebKit's driver takes the last frame it presented, which may not yet show the
+          // canvas as the page last painted it: the shot waits for the page's next two frames.
+          async shot() {
+            await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+              requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
+            return (await element("scene")).takeScreenshot();
+          },
           key: (key) => driver.actions().sendKeys({ " ": " ", Tab: Key.TAB, Enter: Key.ENTER }[key]).perform(),
+          keyDown: (key) => driver.actions().keyDown(webdriverKeys[key]).perform(),
+          keyUp: (key) => driver.actions().keyUp(webdriverKeys[key]).perform(),
           click: async (id) => driver.actions().move({ origin: await element(id), x: 0, y: 0 })
             .press().release().perform(),
           tap: null,
@@ -184,6 +197,24 @@ const webkit = {
     };
   },
 };
+
+// The keys a test holds down, as WebDriver names them.
+const webdriverKeys = { " ": " ", Enter: Key.ENTER, Control: Key.CONTROL, Alt: Key.ALT, Meta: Key.META };
+// Just after a navigation WebKit's driver can answer a script with a result it cannot parse
+// (twice in some 150 page loads here, while the page was still taking its place): the tab is
+// handed to a test only once the loaded page answers a script, within 10 s.
+async function settled(driver, url) {
+  const end = Date.now() + 10000;
+  for (;;) {
+    try {
+      if (await driver.executeScript("return document.readyState") === "complete") return;
+    } catch (e) {
+      if (!/Could not parse script result/.test(e.message)) throw e;
+    }
+    if (Date.now() > end) throw new Error(`WebKit: ${url} did not settle within 10 s of its load`);
+    await sleep(20);
+  }
+}
 
 // MiniBrowser's window is its viewport and nothing else under --automation.
 const windowFor = ({ width, height }) => ({ width, height });

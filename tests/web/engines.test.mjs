@@ -5,10 +5,10 @@
 // make a press late; each engine plays beside the others.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { engines } from "./engines.mjs";
 import {
-  serve, testSite, openStepped, waitFor, litSegment, lapRunning, step, probeShot, probesAt,
+  serve, testSite, openStepped, waitFor, litSegment, lapRunning, step, probeShot, probesAt, inkShot,
   catchAfterLapStart, lapStartAfterStop,
 } from "./support.mjs";
 
@@ -81,17 +81,41 @@ const colourForms = [
   ["transparent", [0, 0, 0], 0],
 ];
 
+// The bold captions at two moments of the window's golden frames (the load, and the ending's
+// scroll of the game that stops at 150 ms and catches with a Go at 3300 ms), each in a box of
+// the scene clear of every other drawing, with the colour of its text: their ink is judged
+// against the window's frame of the same moment.
+const boldCaptions = {
+  load: [
+    { what: "the title", area: [4, 6, 400, 40], text: [0, 0, 192] },
+    { what: "CO21's CO2", area: [392, 64, 75, 29], text: [255, 255, 0] },
+    { what: "Soku(1)'s 中速", area: [33, 199, 32, 16], text: [0, 0, 0] },
+    { what: "Soku(0)'s 高速", area: [33, 327, 32, 16], text: [0, 0, 0] },
+    { what: "Stop's caption", area: [44, 410, 57, 25], text: [0, 0, 0] },
+    { what: "HP's caption", area: [668, 80, 63, 27], text: [0, 0, 0] },
+  ],
+  "ending-scroll": [
+    { what: "the thank-you's らも", area: [286, 18, 70, 44], text: [255, 0, 255] },
+    { what: "the chosen 高速", area: [33, 327, 32, 16], text: [255, 0, 0] },
+    { what: "もう一回's caption", area: [580, 32, 62, 26], text: [0, 0, 0] },
+    { what: "おわり's caption", area: [668, 32, 62, 26], text: [0, 0, 0] },
+  ],
+};
+const windowFrame = (moment) =>
+  readFileSync(new URL(`../e2e/golden/window/${moment}.png`, import.meta.url)).toString("base64");
+
 describe("the page in every engine", { concurrency: true }, () => {
   for (const engine of engines) {
     // One tab at a time: a tab opened beside another hides it.
     describe(engine.name, { concurrency: 1 }, () => {
       let browser;
+      // An engine that does not start or close within a minute fails by its name.
       before(async () => {
         browser = await engine.start();
-      });
+      }, { timeout: 60000 });
       after(async () => {
         await browser?.close();
-      });
+      }, { timeout: 60000 });
 
       test(`${engine.name}: a game by key passes the probes at every moment: a catch, the ending, もう一回, a miss, おわり`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
@@ -129,6 +153,46 @@ describe("the page in every engine", { concurrency: true }, () => {
         await tab.key(" ");
         await waitFor(tab, "the ended notice", () => tab.evaluate(() => !!document.getElementById("ended")));
         assert.deepEqual(await pageErrors(tab), []);
+        await tab.close();
+      });
+
+      // Every order of Space's or Enter's press and release against Ctrl's, Alt's or Meta's,
+      // through the engine's own key path, as the window's test has them: K and k the key
+      // going down and up, X and x the modifier. Shown is the script with "*" after the event
+      // that clicked Stop and "v" after each that left it drawn pressed.
+      test(`${engine.name}: every order of Space and Enter against Ctrl, Alt and Meta: the window's key rule`, { timeout: 90000 }, async () => {
+        const cases = [
+          ["KkXx", "Kv k* X x", "K* k X x"], ["KXkx", "Kv X k x", "K* X k x"],
+          ["KXxk", "Kv X x k", "K* X x k"], ["XKkx", "X K k x", "X K k x"],
+          ["XKxk", "X K x k", "X K x k"], ["XxKk", "X x Kv k*", "X x K* k"],
+        ];
+        let tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+        const stop = () => tab.evaluate(() => {
+          const b = document.getElementById("Stopu");
+          return { clicked: b.disabled, pressed: b.classList.contains("pressed") };
+        });
+        for (const modifier of ["Control", "Alt", "Meta"]) {
+          for (const key of [" ", "Enter"]) {
+            for (const [script, space, enter] of cases) {
+              const shown = [];
+              let clicked = false;
+              for (const e of script) {
+                const name = "Kk".includes(e) ? key : modifier;
+                if (e === e.toUpperCase()) await tab.keyDown(name);
+                else await tab.keyUp(name);
+                const now = await stop();
+                shown.push(e + (now.clicked && !clicked ? "*" : "") + (now.pressed ? "v" : ""));
+                clicked = now.clicked;
+              }
+              assert.equal(shown.join(" "), key === " " ? space : enter,
+                `${modifier} against ${key === " " ? "Space" : key}: ${script}`);
+              if (clicked) {
+                await tab.close();
+                tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+              }
+            }
+          }
+        }
         await tab.close();
       });
 
@@ -178,6 +242,28 @@ describe("the page in every engine", { concurrency: true }, () => {
         await tab.close();
       });
 
+      test(`${engine.name}: every bold caption carries the window's ink, within 10 %`, { timeout: 60000 }, async () => {
+        const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+        const off = [];
+        const judge = async (moment) => {
+          const boxes = boldCaptions[moment];
+          const shown = await inkShot(tab, await tab.shot(), boxes);
+          const window = await inkShot(tab, windowFrame(moment), boxes);
+          off.push(...boxes.map(({ what }, i) => ({ what, ratio: shown[i] / window[i] }))
+            .filter(({ ratio }) => !(Math.abs(ratio - 1) <= 0.1))
+            .map(({ what, ratio }) => `${moment}, ${what}: ${ratio.toFixed(2)} x the window's ink`));
+        };
+        await judge("load");
+        await step(tab, 100);
+        await tab.key(" ");
+        await step(tab, 3150);
+        await tab.key(" ");
+        await step(tab, 5650);
+        await judge("ending-scroll");
+        assert.deepEqual(off, []);
+        await tab.close();
+      });
+
       test(`${engine.name}: colours as the form means them: whole on the buttons, and read from every CSS form`, { timeout: 60000 }, async () => {
         const tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
         const captions = await tab.evaluate(() => Object.fromEntries(["Stopu", "Go"].map((id) =>
@@ -186,7 +272,7 @@ describe("the page in every engine", { concurrency: true }, () => {
         assert.equal(captions.Stopu, "rgb(0, 0, 0)", "Stop's caption is whole black");
         const grey = /^rgb\((\d+), \1, \1\)$/.exec(captions.Go);
         assert.ok(grey && grey[1] >= 96 && grey[1] <= 160, `Go's disabled caption ${captions.Go} is an opaque grey`);
-        const module = `${server.url}stepped/${readdirSync(site.root).find((f) => /^colours\.\w+\.js$/.test(f))}`;
+        const module = `${server.url}stepped/colours.js`;
         const read = await tab.evaluate(async ({ module, cases }) => {
           const { readColour } = await import(module);
           return cases.map(([css]) => readColour(css));
@@ -235,8 +321,13 @@ describe("the page in every engine", { concurrency: true }, () => {
         let tab;
         try {
           tab = await browser.open(own.url);
-          await waitFor(tab, "the service worker to take the page", () =>
-            tab.evaluate(() => navigator.serviceWorker.controller !== null), 20000);
+          // Asked once, and answered in the page when the worker takes it (or not in 20 s).
+          const taken = await tab.evaluate(() => navigator.serviceWorker.controller !== null ||
+            new Promise((resolve) => {
+              navigator.serviceWorker.addEventListener("controllerchange", () => resolve(true));
+              setTimeout(() => resolve(navigator.serviceWorker.controller !== null), 20000);
+            }));
+          assert.ok(taken, "the service worker took the page within 20 s of its load");
         } finally {
           await own.close();
         }

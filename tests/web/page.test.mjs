@@ -340,45 +340,6 @@ test("Space and Enter with Ctrl, Alt or Meta press nothing, as in the window; Sh
   await context.close();
 });
 
-// Every order of Space's or Enter's press and release against Ctrl's, Alt's or Meta's, through
-// the browser's own key path, as the window's test has them: K and k the key going down and
-// up, X and x the modifier. Shown is the script with "*" after the event that clicked Stop
-// and "v" after each that left it drawn pressed.
-test("every order of Space and Enter against Ctrl, Alt and Meta: the window's key rule", { timeout: 90000 }, async () => {
-  const cases = [
-    ["KkXx", "Kv k* X x", "K* k X x"], ["KXkx", "Kv X k x", "K* X k x"],
-    ["KXxk", "Kv X x k", "K* X x k"], ["XKkx", "X K k x", "X K k x"],
-    ["XKxk", "X K x k", "X K x k"], ["XxKk", "X x Kv k*", "X x K* k"],
-  ];
-  const { context, page } = await openGame(browser, server.url);
-  const stop = () => page.evaluate(() => {
-    const b = document.getElementById("Stopu");
-    return { clicked: b.disabled, pressed: b.classList.contains("pressed") };
-  });
-  for (const modifier of ["Control", "Alt", "Meta"]) {
-    for (const key of ["Space", "Enter"]) {
-      for (const [script, space, enter] of cases) {
-        const shown = [];
-        let clicked = false;
-        for (const e of script) {
-          const name = "Kk".includes(e) ? key : modifier;
-          if (e === e.toUpperCase()) await page.keyboard.down(name);
-          else await page.keyboard.up(name);
-          const now = await stop();
-          shown.push(e + (now.clicked && !clicked ? "*" : "") + (now.pressed ? "v" : ""));
-          clicked = now.clicked;
-        }
-        assert.equal(shown.join(" "), key === "Space" ? space : enter, `${modifier} against ${key}: ${script}`);
-        if (clicked) {
-          await page.reload();
-          await page.waitForFunction(() => document.activeElement?.id === "Stopu");
-        }
-      }
-    }
-  }
-  await context.close();
-});
-
 test("HP opens the home page in a new tab without an opener, once, and the game goes on", { timeout: 60000 }, async () => {
   const { context, page } = await openGame(browser, server.url);
   const asked = [];
@@ -536,8 +497,12 @@ for (const [stretch, busy] of Object.entries(busyStretches)) {
           await context.close();
           return;
         } catch (e) {
+          const said = await page.locator("#result").textContent();
           await context.close();
-          if (stopLate < kStopLateMs && busyLate < kBusyLateMs && pressLate < kPressLateMs) throw e;
+          if (stopLate < kStopLateMs && busyLate < kBusyLateMs && pressLate < kPressLateMs) {
+            throw new Error(`${e.message}: the game said "${said}", the stop ${stopLate} ms, the busy ` +
+              `stretch ${busyLate} ms and the press ${pressLate} ms past their aims`);
+          }
           if (++driverLate > 3)
             throw new Error(`the test's driver came late ${driverLate} times (last: the stop ${stopLate} ms, ` +
               `the busy stretch ${busyLate} ms, the press ${pressLate} ms past its aim): a failure of ` +

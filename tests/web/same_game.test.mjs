@@ -112,12 +112,13 @@ describe("the same games in every engine", { concurrency: true }, () => {
     // One tab at a time: a tab opened beside another hides it.
     describe(engine.name, { concurrency: 1 }, () => {
       let browser;
+      // An engine that does not start or close within a minute fails by its name.
       before(async () => {
         browser = await engine.start();
-      });
+      }, { timeout: 60000 });
       after(async () => {
         await browser?.close();
-      });
+      }, { timeout: 60000 });
       for (const { name, presses, until } of readScripts()) {
         test(`${engine.name}: the page passes through the core's states: ${name}`, { timeout: 60000 }, async () => {
           const blocks = traces.get(name);

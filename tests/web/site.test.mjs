@@ -5,6 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { request } from "node:http";
+import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
@@ -27,8 +28,9 @@ after(async () => {
 const namedByContent = /\.[0-9a-f]{10}\.[a-z0-9]+$/;
 
 test("a first visit costs under 250 KB as served, leaves the page installable, and after it the game plays with the server gone", { timeout: 60000 }, async () => {
-  // A server of its own, whose log holds this visit alone.
-  const server = await serve();
+  // A server of its own, whose log holds this visit alone, with the page under a path of its
+  // own as on a host that keeps other pages beside it.
+  const server = await serve(site, { at: "/games/velquo/" });
   const context = await browser.newContext({ viewport: { width: 900, height: 650 } });
   const page = await context.newPage();
   const answers = [];
@@ -62,26 +64,37 @@ test("a first visit costs under 250 KB as served, leaves the page installable, a
     assert.equal(h["cache-control"], cache, path);
     if (/(\/|\.html|\.js|\.css|\.wasm)$/.test(path)) assert.equal(h["content-encoding"], "br", path);
   }
-  const document = answers.find((r) => new URL(r.url()).pathname === "/");
+  const document = answers.find((r) => new URL(r.url()).pathname === "/games/velquo/");
   assert.match((await document.allHeaders())["content-security-policy"],
     /script-src 'self' 'wasm-unsafe-eval';/);
 
+  // Offline with nothing in the browser's HTTP cache: the game plays from the worker's copies
+  // alone, and every file it asks for is among them.
   await server.close();
+  await cdp.send("Network.clearBrowserCache");
+  const failed = [];
+  page.on("requestfailed", (r) => failed.push(new URL(r.url()).pathname));
   await page.reload();
-  await page.waitForFunction(() => document.querySelector("#Stopu:not([hidden])"));
+  await waitFor(page, "the scene offline", () => page.evaluate(() => !!document.querySelector("#Stopu:not([hidden])")))
+    .catch((e) => {
+      throw new Error(`${e.message}; the requests that failed offline: ${failed.join(", ")}`);
+    });
   await waitFor(page, "the meter to climb offline", async () => (await litSegment(page)) >= 0);
   await page.keyboard.press("Space");
   await sleep(100);
   const stopped = await litSegment(page);
   await sleep(200);
   assert.ok(stopped >= 0 && (await litSegment(page)) === stopped, "Space stops the meter offline");
+  assert.ok(await page.evaluate(() => [...document.fonts].every((f) => f.status === "loaded")),
+    "both faces loaded offline");
+  assert.deepEqual(failed, [], "offline, every file the page asked for came from the worker");
   await context.close();
 });
 
 // Asks the server for a path exactly as written, without a browser tidying it first.
-function ask(url, path, headers = {}) {
+function ask(url, path, headers = {}, method = "GET") {
   return new Promise((resolve, reject) => {
-    const r = request(new URL(url), { path, headers }, (res) => {
+    const r = request(new URL(url), { path, headers, method }, (res) => {
       const chunks = [];
       res.on("data", (c) => chunks.push(c));
       res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
@@ -91,19 +104,72 @@ function ask(url, path, headers = {}) {
   });
 }
 
-test("the server: encodings as accepted, 304 while unchanged, no listings, nothing outside the folder, and the policy blocks inline script", { timeout: 60000 }, async () => {
+// The site's own files by kind: the name of one of each in the built folder.
+function fileOf(pattern) {
+  const found = readdirSync(site, { recursive: true }).find((f) => pattern.test(f));
+  assert.ok(found, `the site holds a file like ${pattern}`);
+  return `/${found}`;
+}
+
+test("the server: encodings as the browser weighs them, one answer per encoding, types and caching by name, 304s, ranges, nothing else", { timeout: 60000 }, async () => {
   const server = await serve();
-  const page = await ask(server.url, "/", { "accept-encoding": "gzip" });
-  assert.equal(page.headers["content-encoding"], "gzip");
-  const plain = await ask(server.url, "/index.html");
-  assert.equal(plain.headers["content-encoding"], undefined);
-  assert.match(plain.body.toString(), /^<!doctype html>/);
-  const again = await ask(server.url, "/index.html", { "if-none-match": plain.headers.etag });
-  assert.equal(again.status, 304);
-  for (const path of ["/fonts/", "/fonts", "/../web/page/index.html", "/%2e%2e/CMakeLists.txt",
-    "/index.html.br", "/.hidden", "/fonts/../../../etc/passwd"]) {
-    assert.equal((await ask(server.url, path)).status, 404, path);
+  const policy = /^default-src 'none'; script-src 'self' 'wasm-unsafe-eval';/;
+  const wasm = fileOf(/^velquo\.[0-9a-f]{10}\.wasm$/);
+  const face = fileOf(/^fonts\/velquo-gothic\.[0-9a-f]{10}\.woff2$/);
+  const picture = fileOf(/^art\/FaceTry\.[0-9a-f]{10}\.gif$/);
+  const year = "public, max-age=31536000, immutable";
+  // [path, accepted encodings, the encoding sent, its type, its caching]
+  const files = [
+    ["/", "br, gzip", "br", "text/html; charset=utf-8", "no-cache"],
+    ["/", "gzip, deflate", "gzip", "text/html; charset=utf-8", "no-cache"],
+    ["/", "br;q=0, gzip", "gzip", "text/html; charset=utf-8", "no-cache"],
+    ["/", "br;q=0, gzip;q=0", undefined, "text/html; charset=utf-8", "no-cache"],
+    ["/index.html", undefined, undefined, "text/html; charset=utf-8", "no-cache"],
+    ["/sw.js", "br", "br", "text/javascript; charset=utf-8", "no-cache"],
+    ["/velquo.webmanifest", "br", "br", "application/manifest+json; charset=utf-8", "no-cache"],
+    [wasm, "br, gzip", "br", "application/wasm", year],
+    [wasm, undefined, undefined, "application/wasm", year],
+    [face, "br, gzip", undefined, "font/woff2", year],
+    [picture, "br, gzip", undefined, "image/gif", year],
+  ];
+  for (const [path, accepted, encoding, type, cache] of files) {
+    const what = `${path} for ${accepted ?? "no Accept-Encoding"}`;
+    const { status, headers } = await ask(server.url, path, accepted ? { "accept-encoding": accepted } : {});
+    assert.equal(status, 200, what);
+    assert.equal(headers["content-encoding"], encoding, what);
+    // A cache between host and player keeps the answers for each encoding apart, the plain
+    // one included: it never hands brotli to a browser that did not ask for it.
+    assert.equal(headers.vary, "Accept-Encoding", what);
+    assert.equal(headers["content-type"], type, what);
+    assert.equal(headers["cache-control"], cache, what);
+    assert.match(headers["content-security-policy"], policy, what);
   }
+
+  // Unchanged since the browser's copy, whichever way it names that copy.
+  const page = await ask(server.url, "/index.html");
+  assert.match(page.body.toString(), /^<!doctype html>/);
+  const tag = page.headers.etag;
+  for (const [match, status] of [[tag, 304], [`"other", ${tag}`, 304], [`W/${tag}`, 304], ["*", 304],
+    ['"other"', 200]]) {
+    assert.equal((await ask(server.url, "/index.html", { "if-none-match": match })).status, status, `If-None-Match: ${match}`);
+  }
+  const part = await ask(server.url, "/index.html", { range: "bytes=2-11" });
+  assert.equal(part.status, 206);
+  assert.equal(part.headers["content-range"], `bytes 2-11/${page.body.length}`);
+  assert.deepEqual(part.body, page.body.subarray(2, 12));
+
+  // No listing, nothing outside the folder, no compressed copy or hidden file by its own name,
+  // a NUL in the path refused, and the server answering on after each. A path nginx refuses
+  // before reading it (400) reaches no folder, and so no policy.
+  for (const [path, status] of [["/fonts/", 404], ["/fonts", 404], ["/../web/page/index.html", 400],
+    ["/%2e%2e/CMakeLists.txt", 400], ["/index.html.br", 404], ["/.hidden", 404],
+    ["/fonts/../../../etc/passwd", 400], ["/index.html%00", 400], ["/%00/../index.html", 400]]) {
+    const answer = await ask(server.url, path);
+    assert.equal(answer.status, status, path);
+    if (status === 404) assert.match(answer.headers["content-security-policy"] ?? "", policy, path);
+  }
+  assert.equal((await ask(server.url, "/", {}, "POST")).status, 405, "the server only reads");
+  assert.equal((await ask(server.url, "/")).status, 200, "the server still answers");
 
   const context = await browser.newContext();
   const tab = await context.newPage();
@@ -177,6 +243,11 @@ test("without JavaScript, or without WebAssembly, the page says so in Japanese a
     if (init) assert.equal(await page.locator("#scene").count(), 0, `${what}: no empty scene is left`);
     const faces = await faceCharacters(page);
     const notice = await page.locator(".notice:visible").innerText();
+    // Centred on the page, each the same way.
+    const box = await page.locator(".notice:visible").boundingBox();
+    const view = page.viewportSize();
+    assert.ok(Math.abs(box.x + box.width / 2 - view.width / 2) <= 1 && Math.abs(box.y + box.height / 2 - view.height / 2) <= 1,
+      `${what}: the notice at ${JSON.stringify(box)} is centred in ${JSON.stringify(view)}`);
     assert.deepEqual(missingGlyphs(faces, [[gothic, notice]]), [], what);
     assert.deepEqual(errors, [], what);
     await context.close();

@@ -1,5 +1,5 @@
-// What the page's tests share: the built page served on 127.0.0.1 by the game's own server
-// (scripts/serve_web.py), Debian's chromium driven over the DevTools protocol, and pixel
+// What the page's tests share: the built page served on 127.0.0.1 by nginx
+// (scripts/serve_web.sh), Debian's chromium driven over the DevTools protocol, and pixel
 // probes of the scene.
 import { spawn, execFileSync } from "node:child_process";
 import { once } from "node:events";
@@ -19,36 +19,43 @@ export function chromiumPath() {
   return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
 }
 
-// Serves a folder (the page unless told) on a port of the system's choosing; resolves once it
-// listens. The server says on its standard error what it sent for each request.
-export async function serve(folder = site) {
-  const server = spawn("python3", [fileURLToPath(new URL("../../scripts/serve_web.py", import.meta.url)),
-    folder, "0"], { stdio: ["ignore", "pipe", "pipe"] });
+// Serves a folder (the page unless told) through nginx as scripts/serve_web.sh runs it, on a
+// port of the system's choosing, at the host's root or under the path `at` ("/games/velquo/");
+// resolves once it listens. The server logs on its standard error what it sent for each
+// request.
+export async function serve(folder = site, { at = "/" } = {}) {
+  const script = fileURLToPath(new URL("../../scripts/serve_web.sh", import.meta.url));
+  // The server stops with the test that started it, even one that is killed (setpriv, of
+  // util-linux: the script is told when its parent dies, and stops nginx).
+  const server = spawn("setpriv", ["--pdeathsig", "TERM", script, "--site", folder, "--port", "0", "--at", at],
+    { stdio: ["ignore", "pipe", "pipe"] });
   let said = "";
   let log = "";
-  const port = await new Promise((resolve, reject) => {
+  const url = await new Promise((resolve, reject) => {
     const listen = (chunk) => {
       said += chunk;
-      const m = /127\.0\.0\.1:(\d+)/.exec(said);
-      if (m) resolve(Number(m[1]));
+      const m = /Velquo is at (http:\S+)/.exec(said);
+      if (m) resolve(m[1]);
     };
     server.stdout.on("data", listen);
     server.stderr.on("data", (chunk) => {
       said += chunk;
       log += chunk;
     });
-    server.on("exit", (code) => reject(new Error(`serve_web.py ended (${code}): ${said}`)));
+    server.on("exit", (code) => reject(new Error(`serve_web.sh ended (${code}): ${said}`)));
   });
   return {
-    url: `http://127.0.0.1:${port}/`,
+    url,
     // Every answer so far: the path asked, the status, and the bytes sent, headers included.
     answers() {
       return [...log.matchAll(/"GET (\S+) HTTP\/1\.\d" (\d+) (\d+)$/gm)]
         .map(([, path, status, bytes]) => ({ path, status: Number(status), bytes: Number(bytes) }));
     },
     async close() {
+      if (server.exitCode !== null) return;
+      const ended = once(server, "exit");
       server.kill();
-      await once(server, "exit");
+      await ended;
     },
   };
 }
@@ -239,7 +246,8 @@ export function missingGlyphs(faces, texts) {
 
 // A folder to serve for the tests of every engine: the built page at its root, and beside it
 // under stepped/ the same page with the test's clock (stepped_clock.js) loaded before its own
-// scripts.
+// scripts, and the page's colour rule as a module of its own (colours.js), which the built
+// page holds only inside its one bundled script.
 export function testSite() {
   const root = mkdtempSync(join(tmpdir(), "velquo-site-"));
   cpSync(site, root, { recursive: true });
@@ -247,6 +255,9 @@ export function testSite() {
   cpSync(site, stepped, { recursive: true });
   for (const compressed of ["index.html.br", "index.html.gz"]) rmSync(join(stepped, compressed), { force: true });
   cpSync(fileURLToPath(new URL("stepped_clock.js", import.meta.url)), join(stepped, "stepped_clock.js"));
+  // The page's colour rule as its own module, which the site carries bundled, for a test to
+  // import into the page.
+  cpSync(fileURLToPath(new URL("../../web/page/colours.js", import.meta.url)), join(stepped, "colours.js"));
   const page = join(stepped, "index.html");
   const html = readFileSync(page, "utf8");
   if (!html.includes("<meta charset=\"utf-8\">\n")) throw new Error(`${page} has no charset line to load the clock after`);
@@ -281,4 +292,37 @@ export async function openStepped(browser, url, what, options) {
   await step(tab, 50);
   await waitFor(tab, `${what}: the meter to climb`, async () => (await litSegment(tab)) >= 0);
   return tab;
+}
+
+// The ink of text in boxes of a screenshot of the scene (a PNG in base64), read in the page:
+// for each [x, y, width, height] in CSS pixels of the scene and the text's [r, g, b], how many
+// pixels' worth of the text's colour the box shows over its ground (the commonest colour in
+// it other than the text's own), antialiased edges counted by how far they go.
+export async function inkShot(page, shot, boxes) {
+  return page.evaluate(async ({ shot, boxes }) => {
+    const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    c.drawImage(bitmap, 0, 0);
+    const ratio = bitmap.width / 784;
+    return boxes.map(({ area: [x, y, w, h], text }) => {
+      const d = c.getImageData(Math.round(x * ratio), Math.round(y * ratio), Math.round(w * ratio),
+        Math.round(h * ratio)).data;
+      const counts = new Map();
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] === text[0] && d[i + 1] === text[1] && d[i + 2] === text[2]) continue;
+        const key = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+        counts.set(key, (counts.get(key) ?? 0) + 1);
+      }
+      const [key] = [...counts].reduce((a, b) => (b[1] > a[1] ? b : a));
+      const ground = [key >> 16, (key >> 8) & 255, key & 255];
+      const full = text.reduce((sum, v, k) => sum + Math.abs(v - ground[k]), 0);
+      let ink = 0;
+      for (let i = 0; i < d.length; i += 4) {
+        ink += Math.min(1, (Math.abs(d[i] - ground[0]) + Math.abs(d[i + 1] - ground[1]) +
+          Math.abs(d[i + 2] - ground[2])) / full);
+      }
+      return ink / (ratio * ratio);
+    });
+  }, { shot, boxes });
 }

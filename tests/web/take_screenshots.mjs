@@ -6,12 +6,12 @@
 // them; the window's own are beside it).
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { serve, launch, openGame, waitFor, litSegment, lapRunning, pageClock, spaceAt } from "./support.mjs";
+import {
+  serve, launch, openGame, waitFor, litSegment, lapRunning, pageClock, spaceAt, catchAfterLapStart,
+} from "./support.mjs";
 
 const out = process.argv[2];
 if (!out) throw new Error("usage: take_screenshots.mjs FOLDER");
-// When a Go lands on the CO2, in ms after the lap starts, by the stopped meter segment.
-const catchAfterLapStart = [556, 556, 736, 736, 846, 846, 556, 556, 1826, 1716, 2806];
 
 const server = await serve();
 const browser = await launch();

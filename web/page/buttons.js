@@ -3,7 +3,7 @@
 import {
   session, stage, scene, labelList, resultLine, buttonLayer,
 } from "./session.js";
-import { cssColour, markDirty } from "./painting.js";
+import { cssColour, markDirty, boldStrokeFor } from "./painting.js";
 import { wholeColour, shownOver, cssRgb } from "./colours.js";
 import { stopTicks } from "./time.js";
 import { wireButton } from "./input.js";
@@ -69,7 +69,8 @@ export const sceneElements = {
     markDirty();
   },
   // Called in TabIndex order, so the document order is the focus order.
-  addButton(index, name, caption, description, font, stacking) {
+  // A bold caption is thickened by the game's own stroke, `boldStroke` scene pixels wide.
+  addButton(index, name, caption, description, font, stacking, boldStroke) {
     const b = document.createElement("button");
     b.type = "button";
     b.id = name;
@@ -77,6 +78,7 @@ export const sceneElements = {
     if (description) b.setAttribute("aria-description", description);
     b.style.font = font;
     b.style.zIndex = stacking;
+    if (boldStroke > 0) b.style.setProperty("-webkit-text-stroke-width", `${boldStrokeFor(font, boldStroke)}px`);
     b.hidden = true;
     wireButton(b, index);
     buttonLayer.append(b);

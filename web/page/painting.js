@@ -37,6 +37,48 @@ function fontMetrics(font) {
   return measuring.measureText("");
 }
 
+// The stroke that gives a bold caption in `font` the ink the game's bold rule means, a stroke
+// of `stroke` pixels round the outlines: as much as it has drawn eight times as large, where
+// no rasteriser thins a glyph. Some thin small glyphs by their own measure (WebKitGTK's lose a
+// sixth of their ink at 16 pixels to the em), and the stroke makes up for it, so a caption
+// carries the same ink in every engine. Found once for each font and stroke.
+const boldStrokes = new Map();
+const boldSample = "高速Stop";
+function inkOf(font, px, scale, stroke) {
+  const em = px * scale;
+  const c = new OffscreenCanvas(Math.ceil(em * (boldSample.length + 1)), Math.ceil(em * 1.6))
+    .getContext("2d", { willReadFrequently: true });
+  c.fillStyle = "#fff";
+  c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+  c.font = font.replace(/[\d.]+px/, `${em}px`);
+  c.fillStyle = "#000";
+  c.fillText(boldSample, em / 2, em * 1.2);
+  if (stroke > 0) {
+    c.lineWidth = stroke * scale;
+    c.lineJoin = "miter";
+    c.strokeStyle = "#000";
+    c.strokeText(boldSample, em / 2, em * 1.2);
+  }
+  const d = c.getImageData(0, 0, c.canvas.width, c.canvas.height).data;
+  let ink = 0;
+  for (let i = 0; i < d.length; i += 4) ink += 255 - d[i];
+  return ink / (scale * scale);
+}
+export function boldStrokeFor(font, stroke) {
+  const key = `${font} ${stroke}`;
+  let found = boldStrokes.get(key);
+  if (found === undefined) {
+    const px = Number(/([\d.]+)px/.exec(font)[1]);
+    const meant = inkOf(font, px, 8, stroke);
+    const regular = inkOf(font, px, 1, 0);
+    const given = inkOf(font, px, 1, stroke);
+    // Ink grows with the stroke in proportion to the outlines' length.
+    found = given > regular ? Math.max(stroke, (stroke * (meant - regular)) / (given - regular)) : stroke;
+    boldStrokes.set(key, found);
+  }
+  return found;
+}
+
 export function markDirty() {
   dirty = true;
 }
@@ -102,10 +144,17 @@ export const painter = {
     const start = address >> 2;
     return String.fromCodePoint(...session.core.HEAPU32.subarray(start, start + length));
   },
-  text(text, font, x, baseline, colour) {
+  // A bold caption's glyphs are thickened by the game's own stroke along their outlines.
+  text(text, font, x, baseline, colour, boldStroke) {
     ctx.font = font;
     ctx.fillStyle = cssColour(colour);
     ctx.fillText(text, x, baseline);
+    if (boldStroke > 0) {
+      ctx.lineWidth = boldStrokeFor(font, boldStroke);
+      ctx.lineJoin = "miter";
+      ctx.strokeStyle = ctx.fillStyle;
+      ctx.strokeText(text, x, baseline);
+    }
   },
   measure(text, font) {
     measuring.font = font;
