@@ -35,9 +35,10 @@ EventPump::EventPump(runtime::Runtime& runtime)
       intake_(
           stampsUsable_,
           {[this](std::uint32_t serverTimeMs) { inputs_.placeUs(serverTimeMs, runtime_.nowUs()); },
-           [this](std::span<const std::int64_t> clocksUs) {
-               inputs_.tie(clocksUs, runtime_.nowUs());
+           [this](std::span<const std::int64_t> clocksUs, std::int64_t atUs) {
+               inputs_.tie(clocksUs, atUs);
            },
+           [this] { return runtime_.nowUs(); },
            [this](std::uint32_t stampMs, std::function<void()> handOn) {
                // Every input event also ties the display server's clock a little closer
                // to ours.

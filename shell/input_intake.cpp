@@ -154,13 +154,18 @@ void InputIntake::takeIn() {
 }
 
 void InputIntake::tieToTheCompositor() {
+    // The game's clock read on both sides: a reading that the scheduler cut in two (a busy
+    // machine takes the thread away for milliseconds) ties nothing.
+    constexpr std::int64_t kTieSpanUs = 200;
+    const std::int64_t before = sink_.gameNow();
     std::vector<std::int64_t> readings;
     for (const clockid_t clock : stampClocks_) {
         if (const std::optional<std::int64_t> now = readUs(clock))
             readings.push_back(*now);
     }
-    if (!readings.empty())
-        sink_.compositorNow(readings);
+    const std::int64_t after = sink_.gameNow();
+    if (!readings.empty() && after - before <= kTieSpanUs)
+        sink_.compositorNow(readings, before + (after - before) / 2);
 }
 
 bool InputIntake::eventFilter(QObject* watched, QEvent* event) {

@@ -35,9 +35,12 @@ class InputIntake final : public QObject, public QAbstractNativeEventFilter {
     struct Sink {
         // The X server's time in each answer, in milliseconds, as it arrives.
         std::function<void(std::uint32_t serverTimeMs)> serverTime;
-        // The clocks a Wayland compositor's stamps may count in milliseconds, read now, the
-        // likeliest first.
-        std::function<void(std::span<const std::int64_t> clocksUs)> compositorNow;
+        // The clocks a Wayland compositor's stamps may count in milliseconds, the likeliest
+        // first, read at the game's moment `atUs`.
+        std::function<void(std::span<const std::int64_t> clocksUs, std::int64_t atUs)>
+            compositorNow;
+        // The game's clock.
+        std::function<std::int64_t()> gameNow;
         // An input event taken in, with its stamp, and what hands it on to its window.
         std::function<void(std::uint32_t stampMs, std::function<void()> handOn)> hold;
         // An input came while the loop was between wake-ups: what is held goes on now.

@@ -337,8 +337,9 @@ constexpr std::int64_t kDriverToleranceUs = 10'000;
 // millisecond, and the estimate of where the server's clock lies against the game's.
 constexpr std::int64_t kPlacementToleranceUs = 2'000;
 // On Wayland the stamp is weston's, made when it reads the press from the X server as a
-// client of its own: on a busy machine some milliseconds after the X server made it.
-constexpr std::int64_t kCompositorStampUs = 10'000;
+// client of its own: beside busy loops up to some tens of milliseconds after the X server
+// made it. A press counted from the game's waking is half a stop late, 125 ms and more.
+constexpr std::int64_t kCompositorStampUs = 50'000;
 
 enum class Attempt { Played, DriverMissed };
 
