@@ -166,11 +166,29 @@ describe("the page in every engine", { concurrency: true }, () => {
           ["KXxk", "Kv X x k", "K* X x k"], ["XKkx", "X K k x", "X K k x"],
           ["XKxk", "X K x k", "X K x k"], ["XxKk", "X x Kv k*", "X x K* k"],
         ];
-        let tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
-        const stop = () => tab.evaluate(() => {
-          const b = document.getElementById("Stopu");
-          return { clicked: b.disabled, pressed: b.classList.contains("pressed") };
-        });
+        let tab;
+        let sent = 0;
+        const open = async () => {
+          tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+          sent = 0;
+          await tab.evaluate(() => {
+            globalThis.keysSeen = 0;
+            for (const type of ["keydown", "keyup"]) {
+              addEventListener(type, () => ++globalThis.keysSeen, { capture: true });
+            }
+          });
+        };
+        // Read once the page has handled the key event sent, which a driver may hand on later.
+        const stop = async (what) => {
+          ++sent;
+          await waitFor(tab, `the page to see ${what}`, async () =>
+            (await tab.evaluate(() => globalThis.keysSeen)) >= sent, 5000);
+          return tab.evaluate(() => {
+            const b = document.getElementById("Stopu");
+            return { clicked: b.disabled, pressed: b.classList.contains("pressed") };
+          });
+        };
+        await open();
         for (const modifier of ["Control", "Alt", "Meta"]) {
           for (const key of [" ", "Enter"]) {
             for (const [script, space, enter] of cases) {
@@ -180,7 +198,7 @@ describe("the page in every engine", { concurrency: true }, () => {
                 const name = "Kk".includes(e) ? key : modifier;
                 if (e === e.toUpperCase()) await tab.keyDown(name);
                 else await tab.keyUp(name);
-                const now = await stop();
+                const now = await stop(`${name} ${e === e.toUpperCase() ? "down" : "up"}`);
                 shown.push(e + (now.clicked && !clicked ? "*" : "") + (now.pressed ? "v" : ""));
                 clicked = now.clicked;
               }
@@ -188,7 +206,7 @@ describe("the page in every engine", { concurrency: true }, () => {
                 `${modifier} against ${key === " " ? "Space" : key}: ${script}`);
               if (clicked) {
                 await tab.close();
-                tab = await openStepped(browser, `${server.url}stepped/`, engine.name);
+                await open();
               }
             }
           }
