@@ -84,7 +84,9 @@ const browser = await chromium.launch({
 });
 
 const link = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
-const firstFrame = () => new Promise((done) => {
+// The moment of a page's first frame; a page that never draws one fails the bench by name.
+const firstFrame = () => new Promise((done, fail) => {
+  setTimeout(() => fail(new Error(`no first frame of ${location.href} within 30 s`)), 30000);
   const seen = () => performance.getEntriesByName("velquo-first-frame")[0];
   const wait = () => (seen() ? done(seen().startTime) : requestAnimationFrame(wait));
   wait();
