@@ -121,7 +121,7 @@ function puppeteerEngine(name, launchOptions) {
   };
 }
 
-// WebKit's one window, driven through WebKitWebDriver; each tab is the window on a new page.
+// WebKit's window, driven through WebKitWebDriver; each tab is a window of its own.
 const webkit = {
   name: "WebKit",
   // WebKitGTK's driver sends a finger's actions as the mouse's (pointerType "mouse").
@@ -132,26 +132,28 @@ const webkit = {
     const port = await freePort();
     const server = child(onPath("WebKitWebDriver"), [`--port=${port}`, "--host=local"],
       { env: { ...process.env, DISPLAY: screen.display } });
-    let driver;
-    try {
+    // A fresh MiniBrowser for every tab: one that has played several pages in a row crashed
+    // now and then here, in its compositing thread (Mesa's software GL under Xvfb).
+    const session = async () => {
       const end = Date.now() + 20000;
       for (;;) {
         try {
-          driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
+          const d = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
             browserName: "MiniBrowser",
-            "webkitgtk:browserOptions": {
-              binary: miniBrowser(),
-              args: ["--automation"],
-            },
+            "webkitgtk:browserOptions": { binary: miniBrowser(), args: ["--automation"] },
           }).build();
-          break;
+          await d.manage().setTimeouts({ script: 30000 });
+          await d.manage().window().setRect({ x: 0, y: 0, ...windowFor(viewport) });
+          return d;
         } catch (e) {
           if (Date.now() > end) throw new Error(`WebKitWebDriver gave no session within 20 s: ${e.message}`);
           await sleep(50);
         }
       }
-      await driver.manage().setTimeouts({ script: 30000 });
-      await driver.manage().window().setRect({ x: 0, y: 0, ...windowFor(viewport) });
+    };
+    let driver;
+    try {
+      driver = await session();
     } catch (e) {
       await stop(server);
       await screen.close();
@@ -160,6 +162,7 @@ const webkit = {
     const element = (id) => driver.findElement(By.id(id));
     return {
       async open(url) {
+        driver ??= await session();
         await driver.get(url);
         await settled(driver, url);
         return {
@@ -186,11 +189,14 @@ const webkit = {
           hide: () => driver.manage().window().minimize(),
           show: () => driver.manage().window().setRect({ x: 0, y: 0, ...windowFor(viewport) }),
           reload: () => driver.navigate().refresh(),
-          close: () => driver.get("about:blank"),
+          async close() {
+            await driver.quit().catch(() => {});
+            driver = null;
+          },
         };
       },
       async close() {
-        await driver.quit().catch(() => {});
+        await driver?.quit().catch(() => {});
         await stop(server);
         await screen.close();
       },
