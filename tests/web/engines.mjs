@@ -21,6 +21,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { once } from "node:events";
 import { setTimeout as sleep } from "node:timers/promises";
+import { describe, before, after } from "node:test";
 import puppeteer from "puppeteer-core";
 import { Builder, By, Key } from "selenium-webdriver";
 
@@ -257,3 +258,24 @@ export const engines = [
   webkit,
 ].filter(({ name }) => !process.env.VELQUO_ENGINES ||
   process.env.VELQUO_ENGINES.split(",").includes(name));
+
+// A group of tests played in every engine side by side, and within one engine one tab at a
+// time (a tab opened beside another hides it). `tests(engine, browser)` declares them; the
+// browser is theirs once the group's first test runs. An engine that does not start or close
+// within a minute fails by its name.
+export function inEveryEngine(title, tests) {
+  describe(title, { concurrency: true }, () => {
+    for (const engine of engines) {
+      describe(engine.name, { concurrency: 1 }, () => {
+        let browser;
+        before(async () => {
+          browser = await engine.start();
+        }, { timeout: 60000 });
+        after(async () => {
+          await browser?.close();
+        }, { timeout: 60000 });
+        tests(engine, () => browser);
+      });
+    }
+  });
+}

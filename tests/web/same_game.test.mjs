@@ -3,14 +3,14 @@
 // every engine (engines.mjs), with real clicks on its buttons: at every 10 ms of each game the
 // page's state, read from its core by the same function that wrote the core's trace, must be
 // the core's.
-import { describe, test, before, after } from "node:test";
+import { test, before, after } from "node:test";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve, testSite, openStepped } from "./support.mjs";
-import { engines } from "./engines.mjs";
+import { inEveryEngine } from "./engines.mjs";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const scripts = join(root, "tests", "game", "scripted_games.txt");
@@ -107,45 +107,32 @@ after(async () => {
   site?.remove();
 });
 
-describe("the same games in every engine", { concurrency: true }, () => {
-  for (const engine of engines) {
-    // One tab at a time: a tab opened beside another hides it.
-    describe(engine.name, { concurrency: 1 }, () => {
-      let browser;
-      // An engine that does not start or close within a minute fails by its name.
-      before(async () => {
-        browser = await engine.start();
-      }, { timeout: 60000 });
-      after(async () => {
-        await browser?.close();
-      }, { timeout: 60000 });
-      for (const { name, presses, until } of readScripts()) {
-        test(`${engine.name}: the page passes through the core's states: ${name}`, { timeout: 60000 }, async () => {
-          const blocks = traces.get(name);
-          if (!blocks) throw new Error(`the core left no trace of "${name}"`);
-          const what = `${engine.name}, ${name}`;
-          const page = await openStepped(browser, `${server.url}stepped/`, what);
-          // openStepped has stepped the page 50 ms in.
-          let now = 50;
-          const said = (value) => (value === undefined ? "missing" : JSON.stringify(value));
-          const fail = (d) => {
-            throw new Error(`${what}: at ${d.at} ms ${d.field} is ${said(d.page)} in the page, ` +
-              `${said(d.core)} in the core`);
-          };
-          let d = await compare(page, blocks, now, now, true);
-          if (d) fail(d);
-          for (const { at, button } of presses) {
-            if ((d = await compare(page, blocks, now, at, false))) fail(d);
-            await page.click(button);
-            if ((d = await compare(page, blocks, at, at, true))) fail(d);
-            now = at;
-          }
-          if ((d = await compare(page, blocks, now, until, true))) fail(d);
-          const errors = await page.evaluate(() => globalThis.velquoErrors);
-          if (errors.length) throw new Error(`${what}: the page said ${errors.join("; ")}`);
-          await page.close();
-        });
+inEveryEngine("the same games in every engine", (engine, browser) => {
+  for (const { name, presses, until } of readScripts()) {
+    test(`${engine.name}: the page passes through the core's states: ${name}`, { timeout: 60000 }, async () => {
+      const blocks = traces.get(name);
+      if (!blocks) throw new Error(`the core left no trace of "${name}"`);
+      const what = `${engine.name}, ${name}`;
+      const page = await openStepped(browser(), `${server.url}stepped/`, what);
+      // openStepped has stepped the page 50 ms in.
+      let now = 50;
+      const said = (value) => (value === undefined ? "missing" : JSON.stringify(value));
+      const fail = (d) => {
+        throw new Error(`${what}: at ${d.at} ms ${d.field} is ${said(d.page)} in the page, ` +
+          `${said(d.core)} in the core`);
+      };
+      let d = await compare(page, blocks, now, now, true);
+      if (d) fail(d);
+      for (const { at, button } of presses) {
+        if ((d = await compare(page, blocks, now, at, false))) fail(d);
+        await page.click(button);
+        if ((d = await compare(page, blocks, at, at, true))) fail(d);
+        now = at;
       }
+      if ((d = await compare(page, blocks, now, until, true))) fail(d);
+      const errors = await page.evaluate(() => globalThis.velquoErrors);
+      if (errors.length) throw new Error(`${what}: the page said ${errors.join("; ")}`);
+      await page.close();
     });
   }
 });
