@@ -28,6 +28,18 @@ from gi.repository import Atspi, Gio, GLib  # noqa: E402
 for _name in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM"):
     os.environ.pop(_name, None)
 
+# The speed boxes' texts, one of which the meter's stop chooses and a screen reader is told.
+SPEEDS = ("高速", "中速", "低速")
+
+
+class Failures(list):
+    """What went wrong, in the words of the check that saw it; the test fails if any."""
+
+    def check(self, ok, what):
+        if not ok:
+            self.append(what)
+        return ok
+
 
 class Desktop:
     """The accessibility bus and registry, a display server, and then the game on them."""

@@ -22,19 +22,13 @@ import re
 import subprocess
 import sys
 
-from a11y_desktop import Atspi, Desktop, applications
+from a11y_desktop import Atspi, Desktop, Failures, SPEEDS, applications
 
-failures = []
-SPEEDS = ("高速", "中速", "低速")
+failures = Failures()
+check = failures.check
 COMMENTS = ("無理ムリ", "がんばる", "もらった")
 # What Orca says when it echoes the keys this test presses.
 KEY_ECHO = ("space", "tab")
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 class Speech:

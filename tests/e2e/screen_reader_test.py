@@ -21,22 +21,16 @@ import subprocess
 import sys
 import time
 
-from a11y_desktop import Atspi, Desktop, GLib, applications
+from a11y_desktop import Atspi, Desktop, Failures, GLib, SPEEDS, applications
 
-failures = []
+failures = Failures()
+check = failures.check
 events = []
 seen_at = []  # when each event came, in seconds since the test started
 gone = []
 started = time.monotonic()
 desktop = None
-SPEEDS = ("高速", "中速", "低速")
 RESULTS = ("ＣＯ２をつかまえた！", "ＣＯ２をのがした")
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 def pump_until(done, seconds, what, details=None):
