@@ -24,6 +24,8 @@ constexpr QRect kMissComment(436, 324, 84, 32);  // Kome(3), "ざんねん"
 constexpr QRect kAgain(576, 28, 71, 35);         // St, "もう一回"
 constexpr QRect kEnd(664, 28, 71, 35);           // En, "おわり"
 constexpr QRect kHomePage(664, 76, 71, 35);      // Command1, "HP"
+// The left side of HP's face, where the focus ring runs inside its 3-D border.
+constexpr QRect kHomePageRingEdge(666, 91, 4, 5);
 const QSize kClient(784, 568);
 
 // The meter segments Sp(0)...Sp(10): top and height of each. A lit segment shows as its
@@ -474,8 +476,13 @@ TEST_F(EndToEnd, HoldingEnterOnHomePageAsksOnce) {
     const quint64 window = startGame();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(focus(window));
-    // Stop holds the focus at load; Tab moves it to HP.
-    ASSERT_TRUE(x.xdotool({"key", "Tab", "keydown", "Return", "sleep", "1.5", "keyup", "Return"}));
+    // Stop holds the focus at load; Tab moves it to HP. Enter goes down only once HP wears the
+    // ring: the game has then taken in the focus and the keys held with it, so Enter is a
+    // press of the game's own and not a key that was already down when the window got it.
+    ASSERT_TRUE(x.xdotool({"key", "Tab"}));
+    ASSERT_TRUE(waitFor([&] { return shows(window, kHomePageRingEdge, dark); }, 3s))
+        << "HP never took the focus from Tab";
+    ASSERT_TRUE(x.xdotool({"keydown", "Return", "sleep", "1.5", "keyup", "Return"}));
     // Any further request would have been asked during the hold, long before now.
     EXPECT_EQ(waitForBrowserRequest(), QByteArray(VELQUO_HOME_PAGE_ADDRESS) + "\n");
     ASSERT_TRUE(x.requestClose(window));
