@@ -18,9 +18,10 @@ build_test_package() {
         # A folder left by a build with another generator cannot be configured again with Ninja's.
         grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/package-test/CMakeCache.txt ||
             rm -rf build/package-test
-        # Precompiled headers change no byte of what is compiled, only the time it takes.
+        # Built as a packager builds it, without precompiled headers: GCC's differ from run to
+        # run, and with them the debug symbols and the build id of two builds of one commit.
         cmake --preset package -B build/package-test -DVELQUO_HOME_PAGE_ADDRESS="$homepage" \
-            -DVELQUO_PACKAGE_MAINTAINER="$maintainer" -DVELQUO_PRECOMPILE_HEADERS=ON &&
+            -DVELQUO_PACKAGE_MAINTAINER="$maintainer" -DVELQUO_PRECOMPILE_HEADERS=OFF &&
             cmake --build build/package-test --parallel "$(nproc)" &&
             cpack --config build/package-test/CPackConfig.cmake -B "$pack"
     )
