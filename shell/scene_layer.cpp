@@ -54,7 +54,7 @@ void SceneLayer::paint(QPainter& p, ScenePainter& painter, const scene::Form& fo
     if (straight.isEmpty())
         return;
     copyArea(p, ground_, straight);
-    for (const QRect& r : straight) painter.paint(p, form, r, ScenePainter::Part::AboveGround);
+    painter.paint(p, form, straight, ScenePainter::Part::AboveGround);
 }
 
 void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
@@ -67,10 +67,9 @@ void SceneLayer::update(ScenePainter& painter, const scene::Form& form, QSize lo
 void SceneLayer::catchUp(ScenePainter& painter, const scene::Form& form, const QRegion& area) {
     if (area.isEmpty())
         return;
-    // Box by box, for the same reason as the copies.
     QPainter s(&scene_);
     copyArea(s, ground_, area);
-    for (const QRect& r : area) painter.paint(s, form, r, ScenePainter::Part::AboveGround);
+    painter.paint(s, form, area, ScenePainter::Part::AboveGround);
 }
 
 QRegion SceneLayer::refresh(ScenePainter& painter, const scene::Form& form, QSize logicalSize,
@@ -87,10 +86,9 @@ QRegion SceneLayer::refresh(ScenePainter& painter, const scene::Form& form, QSiz
     }
     const view::KeptLayers::Stale stale = kept_.update(form, afresh);
     const QRegion groundStale = toQRegion(stale.ground);
-    // Box by box, for the same reason as the copies.
     if (!groundStale.isEmpty()) {
         QPainter g(&ground_);
-        for (const QRect& r : groundStale) painter.paint(g, form, r, ScenePainter::Part::Ground);
+        painter.paint(g, form, groundStale, ScenePainter::Part::Ground);
     }
     return toQRegion(stale.scene);
 }

@@ -31,7 +31,6 @@ QColor ScenePainter::colour(scene::Colour c) const {
 void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& dirty, Part part) {
     p_ = &p;
     const PainterState saved(p);
-    p.setClipRegion(dirty);
     if (part != Part::AboveGround) {
         const QColor back = colour(form.backColor);
         for (const QRect& r : dirty) p.fillRect(r, back);
@@ -44,9 +43,20 @@ void ScenePainter::paint(QPainter& p, const scene::Form& form, const QRegion& di
     }
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         const Control& c = *it;
-        if (!c.visible || !dirty.intersects(drawnBounds(c)))
+        if (!c.visible)
             continue;
-        view::drawControl(c, *this);
+        const QRect bounds = drawnBounds(c);
+        if (!dirty.intersects(bounds))
+            continue;
+        // Drawn box by box, each clipped to itself: under a clip of several boxes Qt draws a
+        // picture span by span, several times slower. The controls are walked once however
+        // many boxes there are.
+        for (const QRect& r : dirty) {
+            if (!r.intersects(bounds))
+                continue;
+            p.setClipRect(r);
+            view::drawControl(c, *this);
+        }
     }
 }
 
