@@ -32,6 +32,22 @@ for _name in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFO
 SPEEDS = ("高速", "中速", "低速")
 
 
+def game_window(accept=lambda window: True):
+    """The game's window in the accessibility tree: the first that `accept` takes, or None."""
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or app.get_name() != "velquo":
+            continue
+        # Asked before its window was shown, the game may have been cached with none.
+        app.clear_cache()
+        for j in range(app.get_child_count()):
+            w = app.get_child_at_index(j)
+            if w is not None and w.get_name() == "Velquo" and accept(w):
+                return w
+    return None
+
+
 class Failures(list):
     """What went wrong, in the words of the check that saw it; the test fails if any."""
 

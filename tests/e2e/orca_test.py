@@ -22,7 +22,7 @@ import re
 import subprocess
 import sys
 
-from a11y_desktop import Atspi, Desktop, Failures, SPEEDS, applications
+from a11y_desktop import Atspi, Desktop, Failures, SPEEDS, applications, game_window
 
 failures = Failures()
 check = failures.check
@@ -53,20 +53,6 @@ class Speech:
     def since_game(self):
         """The game's speech: since the game started, without the echo of the keys."""
         return [u for u in self.all()[self.start:] if u.strip().lower() not in KEY_ECHO]
-
-
-def game_window():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or app.get_name() != "velquo":
-            continue
-        app.clear_cache()
-        for j in range(app.get_child_count()):
-            w = app.get_child_at_index(j)
-            if w is not None and w.get_name() == "Velquo":
-                return w
-    return None
 
 
 def parts(window):

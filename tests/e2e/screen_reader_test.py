@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from a11y_desktop import Atspi, Desktop, Failures, GLib, SPEEDS, applications
+from a11y_desktop import Atspi, Desktop, Failures, GLib, SPEEDS, applications, game_window
 
 failures = Failures()
 check = failures.check
@@ -37,24 +37,12 @@ def pump_until(done, seconds, what, details=None):
     return desktop.wait_for(done, seconds, what, details)
 
 
-def game_window(new_game=False):
-    """The game's window; with new_game, only one whose Stop can still be pressed."""
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or app.get_name() != "velquo":
-            continue
-        # Asked before its window was shown, the game may have been cached with none.
-        app.clear_cache()
-        for j in range(app.get_child_count()):
-            w = app.get_child_at_index(j)
-            if w is None or w.get_name() != "Velquo":
-                continue
-            stop = part(w, "push button", "Stop") if new_game else None
-            if not new_game or (stop and stop.get_state_set().contains(
-                    Atspi.StateType.SENSITIVE)):
-                return w
-    return None
+def new_game_window():
+    """The game's window once its Stop can be pressed again: a new game's."""
+    def stop_pressable(w):
+        stop = part(w, "push button", "Stop")
+        return stop is not None and stop.get_state_set().contains(Atspi.StateType.SENSITIVE)
+    return game_window(stop_pressable)
 
 
 def parts(window):
@@ -277,7 +265,7 @@ def play(game, x_env, scale):
     reloaded = len(events)
     check(again is not None and press(again), "もう一回 pressed")
     # The new window takes the old one's place: its Stop is there, focused.
-    fresh = pump_until(lambda: game_window(new_game=True), 10, "the new window", applications)
+    fresh = pump_until(new_game_window, 10, "the new window", applications)
     if fresh is None:
         return
     if give_focus(fresh, x_env):

@@ -57,6 +57,20 @@ async function tabTo(tab, id) {
 
 // Stops the meter with `press`, steps to the moment the Go that catches is due, presses Go,
 // and sees the catch.
+// How far into the lap the games below stop the clock, in ms of game time.
+const lapTime = 300;
+
+// Stops the meter by Space on the focused Stop and steps the clock lapTime into the lap;
+// returns the meter segment it stopped on.
+async function stopAndRunIntoTheLap(tab) {
+  await tab.key(" ");
+  const segment = await litSegment(tab);
+  assert.ok(segment >= 0, "the meter stopped on one segment");
+  await step(tab, lapStartAfterStop + lapTime);
+  assert.ok(await lapRunning(tab), "the lap runs");
+  return segment;
+}
+
 async function aimedCatch(tab, press) {
   await press("Stopu");
   const segment = await litSegment(tab);
@@ -110,12 +124,7 @@ inEveryEngine("the page in every engine", (engine, browser) => {
     const tab = await openStepped(browser(), `${server.url}stepped/`, engine.name);
     assert.deepEqual(await probe(tab, "load"), []);
     assert.equal(await focused(tab), "Stopu");
-    await tab.key(" ");
-    const segment = await litSegment(tab);
-    assert.ok(segment >= 0, "the meter stopped on one segment");
-    const lapTime = 300;
-    await step(tab, lapStartAfterStop + lapTime);
-    assert.ok(await lapRunning(tab), "the lap runs");
+    const segment = await stopAndRunIntoTheLap(tab);
     assert.deepEqual(await probe(tab, "lap"), []);
     assert.equal(await focused(tab), "Go", "Go takes the focus when it is enabled");
     await step(tab, catchAfterLapStart[segment] - lapTime);
@@ -292,12 +301,7 @@ inEveryEngine("the page in every engine", (engine, browser) => {
 
   test(`${engine.name}: a page hidden mid-lap (${engine.hiding}) keeps the lap where it was, and a Go at its moment still catches`, { timeout: 60000 }, async () => {
     const tab = await openStepped(browser(), `${server.url}stepped/`, engine.name);
-    await tab.key(" ");
-    const segment = await litSegment(tab);
-    assert.ok(segment >= 0, "the meter stopped on one segment");
-    const lapTime = 300;
-    await step(tab, lapStartAfterStop + lapTime);
-    assert.ok(await lapRunning(tab), "the lap runs");
+    const segment = await stopAndRunIntoTheLap(tab);
     const scene = () => tab.evaluate(() => document.getElementById("canvas").toDataURL());
     const before = await scene();
 
